@@ -1,0 +1,201 @@
+// The compiled skin resources: every picture the windows load by number is
+// present at its designed size, and the pictures keep the properties the
+// windows rely on (transparent shadow insides, opaque bitmaps, hover and
+// pressed looks of the red pad buttons getting darker).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    const char* folder;
+    int id;
+    int width;
+    int height;
+};
+
+const std::vector<Picture> kPictures = {
+#include "../art/catalog.inc"
+};
+
+struct Hotspot {
+    int id;
+    int x;
+    int y;
+};
+
+const std::vector<Hotspot> kHotspots = {
+#include "../art/cursors.inc"
+};
+
+QString pathOf(const char* folder, int id)
+{
+    return QStringLiteral(":/%1/%2.png").arg(QLatin1String(folder)).arg(id);
+}
+
+QImage load(const char* folder, int id)
+{
+    return QImage(pathOf(folder, id)).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Mean brightness of the fully opaque pixels.
+double meanOpaqueLuma(const QImage& image)
+{
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) == 255) {
+                sum += 0.299 * qRed(px) + 0.587 * qGreen(px) + 0.114 * qBlue(px);
+                ++count;
+            }
+        }
+    return count ? sum / count : -1;
+}
+
+} // namespace
+
+// Outside any namespace, as the resource initialiser requires.
+static void initArtResources()
+{
+    Q_INIT_RESOURCE(art);
+}
+
+class ArtworkResources : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initArtResources(); }
+};
+
+TEST_F(ArtworkResources, EveryCataloguedPictureLoadsAtItsDesignedSize)
+{
+    ASSERT_FALSE(kPictures.empty());
+    for (const auto& pic : kPictures) {
+        SCOPED_TRACE(pathOf(pic.folder, pic.id).toStdString());
+        const QImage image(pathOf(pic.folder, pic.id));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), pic.width);
+        EXPECT_EQ(image.height(), pic.height);
+    }
+}
+
+TEST_F(ArtworkResources, IdsAreUniqueAndNoStrayPictureIsCompiledIn)
+{
+    std::set<int> ids;
+    std::set<QString> catalogued;
+    for (const auto& pic : kPictures) {
+        EXPECT_TRUE(ids.insert(pic.id).second) << "id " << pic.id << " twice";
+        catalogued.insert(pathOf(pic.folder, pic.id));
+    }
+    for (const char* folder : {"png", "bmp", "cur", "ico"}) {
+        const QDir dir(QStringLiteral(":/%1").arg(QLatin1String(folder)));
+        for (const QString& name : dir.entryList(QDir::Files))
+            EXPECT_TRUE(catalogued.count(dir.filePath(name))) << qPrintable(dir.filePath(name));
+    }
+}
+
+TEST_F(ArtworkResources, ShadowFramesAreDarkOutsideAndFullyTransparentInside)
+{
+    // Where each shadow's window sits inside the picture.
+    struct Frame {
+        int id;
+        QRect inner;
+    };
+    const Frame frames[] = {
+        {254, QRect(13, 0, 220, 688)},   // main window, narrow
+        {255, QRect(13, 0, 1100, 688)},  // main window, wide
+        {267, QRect(11, 8, 536, 510)},   // login window
+        {282, QRect(7, 3, 414, 415)},    // text viewer sheet
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.id);
+        const QImage image = load("png", f.id);
+        ASSERT_FALSE(image.isNull());
+        int visibleInside = 0;
+        int visibleOutside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool shaded = qAlpha(image.pixel(x, y)) > 0;
+                if (f.inner.contains(x, y))
+                    visibleInside += shaded;
+                else
+                    visibleOutside += shaded;
+            }
+        EXPECT_EQ(visibleInside, 0);
+        EXPECT_GT(visibleOutside, (image.width() + image.height()));
+    }
+}
+
+TEST_F(ArtworkResources, BackdropIsUniformHalfTransparentBlack)
+{
+    const QImage image(pathOf("png", 241));
+    ASSERT_FALSE(image.isNull());
+    const QImage premul = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < premul.height(); ++y)
+        for (int x = 0; x < premul.width(); ++x)
+            ASSERT_EQ(premul.pixel(x, y), qRgba(0, 0, 0, 128)) << x << "," << y;
+}
+
+TEST_F(ArtworkResources, BitmapsAreOpaque)
+{
+    for (const auto& pic : kPictures) {
+        if (QLatin1String(pic.folder) != QLatin1String("bmp"))
+            continue;
+        SCOPED_TRACE(pic.id);
+        const QImage image = load(pic.folder, pic.id);
+        ASSERT_FALSE(image.isNull());
+        bool opaque = true;
+        for (int y = 0; y < image.height() && opaque; ++y)
+            for (int x = 0; x < image.width() && opaque; ++x)
+                opaque = qAlpha(image.pixel(x, y)) == 255;
+        EXPECT_TRUE(opaque);
+    }
+}
+
+TEST_F(ArtworkResources, RedButtonsGetDarkerOnHoverAndDarkestWhenPressed)
+{
+    struct Triple {
+        int normal;
+        int hover;
+        int pressed;
+    };
+    const Triple triples[] = {
+        {189, 191, 190}, // pad delete
+        {194, 193, 192}, // pad copy
+        {198, 200, 199}, // pad export
+        {170, 172, 171}, // player play
+        {173, 175, 174}, // player pause
+    };
+    for (const auto& t : triples) {
+        SCOPED_TRACE(t.normal);
+        const double normal = meanOpaqueLuma(load("png", t.normal));
+        const double hover = meanOpaqueLuma(load("png", t.hover));
+        const double pressed = meanOpaqueLuma(load("png", t.pressed));
+        EXPECT_GT(normal, hover);
+        EXPECT_GT(hover, pressed);
+    }
+}
+
+TEST_F(ArtworkResources, CursorHotspotsLieOnTheDrawnShape)
+{
+    ASSERT_EQ(kHotspots.size(), 2u);
+    for (const auto& h : kHotspots) {
+        SCOPED_TRACE(h.id);
+        const QImage image = load("cur", h.id);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.rect().contains(h.x, h.y));
+        int maxAlpha = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.rect().contains(h.x + dx, h.y + dy))
+                    maxAlpha = std::max(maxAlpha, qAlpha(image.pixel(h.x + dx, h.y + dy)));
+        EXPECT_GT(maxAlpha, 128);
+    }
+}

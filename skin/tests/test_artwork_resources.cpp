@@ -125,6 +125,10 @@ TEST_F(ArtworkResources, EveryPictureTheWindowsLoadIsThereAtTheSizeTheyAreLaidOu
         {"png", {266}, 252, 131},
         {"png", {263, 264, 265}, 152, 44},
         {"png", {267}, 558, 532},
+        {"png", {300}, 536, 510},
+        {"png", {301}, 346, 46},
+        {"png", {302, 303, 304}, 340, 44},
+        {"png", {305}, 348, 52},
         {"cur", {129, 261}, 0, 0},
         {"ico", {128}, 0, 0},
     };
@@ -182,6 +186,27 @@ TEST_F(ArtworkResources, ShadowFramesAreDarkOutsideAndFullyTransparentInside)
     }
 }
 
+TEST_F(ArtworkResources, LoginBackgroundCoversTheHoleOfItsShadow)
+{
+    // The login shadow (267) is empty where the window lies: the window's
+    // picture must be opaque there, apart from its slightly rounded corners.
+    const QImage image = load("png", 300);
+    ASSERT_FALSE(image.isNull());
+    const int w = image.width();
+    const int h = image.height();
+    auto inCorner = [w, h](int x, int y) {
+        return (x < 3 || x >= w - 3) && (y < 3 || y >= h - 3);
+    };
+    int holes = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!inCorner(x, y) && qAlpha(image.pixel(x, y)) != 255)
+                ++holes;
+    EXPECT_EQ(holes, 0);
+    EXPECT_LT(qAlpha(image.pixel(0, 0)), 255);
+    EXPECT_LT(qAlpha(image.pixel(w - 1, h - 1)), 255);
+}
+
 TEST_F(ArtworkResources, BackdropIsUniformHalfTransparentBlack)
 {
     const QImage image(pathOf("png", 241));
@@ -221,6 +246,7 @@ TEST_F(ArtworkResources, RedButtonsGetDarkerOnHoverAndDarkestWhenPressed)
         {198, 200, 199}, // pad export
         {170, 172, 171}, // player play
         {173, 175, 174}, // player pause
+        {302, 303, 304}, // login sign-in
     };
     for (const auto& t : triples) {
         SCOPED_TRACE(t.normal);

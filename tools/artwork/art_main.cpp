@@ -11,8 +11,9 @@ namespace {
 
 constexpr int kHeaderHeight = 90;
 
-// Red rounded square with a white quill: the product mark.
-void drawMark(QPainter& p, const QRectF& r)
+} // namespace
+
+void productMark(QPainter& p, const QRectF& r)
 {
     drawShadow(p, QSize(p.device()->width(), p.device()->height()), roundedRect(r, r.width() * 0.26), 2,
                withAlpha(pal::kShadow, 70), QPointF(0, 1));
@@ -24,8 +25,6 @@ void drawMark(QPainter& p, const QRectF& r)
     p.drawRoundedRect(r, r.width() * 0.26, r.width() * 0.26);
     drawGlyph(p, Glyph::Quill, glyphBox(r.center(), r.width() * 0.68), Qt::white, r.width() / 12.0);
 }
-
-} // namespace
 
 void mainBackground(QImage& image, bool wide)
 {
@@ -45,7 +44,7 @@ void mainBackground(QImage& image, bool wide)
     // The logo must stay inside the part of the header copied unchanged.
     const int copied = wide ? 260 : 110;
     const QRectF mark = wide ? QRectF(18, 14, 32, 32) : QRectF(10, 10, 24, 24);
-    drawMark(p, mark);
+    productMark(p, mark);
     int px = wide ? 22 : 15;
     QFont font = artFont(px, true);
     const double textX = mark.right() + (wide ? 12 : 6);

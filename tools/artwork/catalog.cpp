@@ -131,6 +131,19 @@ std::vector<Entry> build()
         {267, Kind::Png, 558, 532, "login window shadow (login window at 11,8 536x510 transparent)",
          [](QImage& i) { frameShadow(i, QRect(11, 8, 536, 510), QPointF(0, 3), 3, 150); }},
         {129, Kind::Cursor, 32, 32, "skinned button cursor", [](QImage& i) { handCursor(i); }, 11, 1},
+
+        // Login window (its close button uses the main window's 165 / 166 / 167).
+        {300, Kind::Png, 536, 510,
+         "login window background (header 190 rows with the product name; account field 98,256 340x40, "
+         "password field 98,334 340x40)",
+         [](QImage& i) { loginBackground(i); }},
+        {301, Kind::Png, 346, 46, "login field focus ring, drawn 3 pixels out from the focused field",
+         [](QImage& i) { loginFieldFocus(i); }},
+        {302, Kind::Png, 340, 44, "login sign-in button 1001, normal", [](QImage& i) { signInButton(i, L::Normal); }},
+        {303, Kind::Png, 340, 44, "login sign-in button 1001, hover", [](QImage& i) { signInButton(i, L::Hover); }},
+        {304, Kind::Png, 340, 44, "login sign-in button 1001, pressed", [](QImage& i) { signInButton(i, L::Pressed); }},
+        {305, Kind::Png, 348, 52, "login sign-in button focus ring, drawn 4 pixels out from the button",
+         [](QImage& i) { signInFocus(i); }},
     };
     std::sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) {
         return a.kind != b.kind ? a.kind < b.kind : a.id < b.id;

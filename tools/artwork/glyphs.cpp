@@ -240,6 +240,18 @@ void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& colour
         p.drawPath(polyline(f, {{0.24, 0.52}, {0.43, 0.7}, {0.77, 0.32}}));
         break;
     }
+    case Glyph::Lock: {
+        const double r = f.len(0.08);
+        p.drawRoundedRect(f.rect(0.2, 0.44, 0.8, 0.88), r, r);
+        QPainterPath shackle;
+        shackle.moveTo(f.at(0.32, 0.44));
+        shackle.lineTo(f.at(0.32, 0.32));
+        shackle.cubicTo(f.at(0.32, 0.08), f.at(0.68, 0.08), f.at(0.68, 0.32));
+        shackle.lineTo(f.at(0.68, 0.44));
+        p.drawPath(shackle);
+        p.drawLine(f.at(0.5, 0.6), f.at(0.5, 0.72));
+        break;
+    }
     }
     p.restore();
 }

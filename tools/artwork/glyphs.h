@@ -27,6 +27,7 @@ enum class Glyph {
     Picture,
     Quill,
     Check,
+    Lock,
 };
 
 // `stroke` is the line width in pixels; filled glyphs ignore it.

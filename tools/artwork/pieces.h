@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 
 namespace art {
@@ -14,6 +15,8 @@ enum class Look { Normal, Hover, Pressed };
 enum class CellKind { Recording, Text, Image };
 
 // Main window (art_main.cpp).
+// Red rounded square with a white quill: the product mark, with its shadow.
+void productMark(QPainter& p, const QRectF& r);
 void mainBackground(QImage& image, bool wide);
 void topStrip(QImage& image);
 void headerButton(QImage& image, Glyph glyph, Look look, bool danger);
@@ -45,6 +48,12 @@ void padButton(QImage& image, Glyph glyph, Look look);
 void accountCard(QImage& image);
 void logoutButton(QImage& image, Look look);
 void helpButton(QImage& image, Look look);
+
+// Login window (art_login.cpp).
+void loginBackground(QImage& image);
+void loginFieldFocus(QImage& image);
+void signInButton(QImage& image, Look look);
+void signInFocus(QImage& image);
 
 // Cursors and the window icon (art_marks.cpp).
 void handCursor(QImage& image);

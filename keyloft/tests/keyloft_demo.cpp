@@ -1,0 +1,49 @@
+// keyloft-demo [archive name]: shows the login window through libkeyloft.so
+// with a stand-in for the program that takes a second to check and refuses
+// the password "bad" (and any account "bad"). Prints the result.
+#include "keyloft/keyloft.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class DemoKeyloft final : public IKeyloft {
+ public:
+  int OnLogin(const char16_t* pszAccount, const char16_t* pszPassword) override {
+    std::printf("OnLogin(%s, %zu characters)\n", qPrintable(QString::fromUtf16(pszAccount)),
+                std::u16string(pszPassword).size());
+    std::fflush(stdout);
+    // Like the program: the check runs elsewhere while the loop turns.
+    QEventLoop loop;
+    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+    loop.exec();
+    return std::u16string(pszPassword) == u"bad" || std::u16string(pszAccount) == u"bad" ? 1 : 0;
+  }
+  const char16_t* GetSkinFile() override { return u"UISkin1.xml"; }
+  const char16_t* GetClassName() override { return u"CKeyloft"; }
+  int ShowShadow(QWidget* pLoginWindow, int bShow) override {
+    const QRect r = pLoginWindow->geometry();
+    std::printf("ShowShadow(%d,%d %dx%d, %d)\n", r.x(), r.y(), r.width(), r.height(), bShow);
+    std::fflush(stdout);
+    return bShow;
+  }
+  int GetReserved() override { return 0; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QString archive = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("1033.zip");
+  DemoKeyloft keyloft;
+  const std::u16string name = archive.toStdU16String();
+  const int result = CreateLoginFrm(u"UI", name.c_str(), &keyloft);
+  std::printf("CreateLoginFrm returned %d\n", result);
+  return result != 0 ? 0 : 1;
+}

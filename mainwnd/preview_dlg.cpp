@@ -3,11 +3,10 @@
 #include <shell/item_kind.h>
 #include <tidewell/tidewell.h>
 
+#include <QFile>
 #include <QPainter>
 
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -120,9 +119,9 @@ void CPreviewDlg::RemoveMarkedItems() {
       continue;
     }
     // Whether the local copy could be deleted is not looked at: the record
-    // goes either way, and the next pass deletes the remote copy.
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(item.m_strLocalPath.toStdU16String()), ec);
+    // goes either way, and the next pass deletes the remote copy. A path
+    // naming a folder (an odd name) is never removed: unlink only.
+    QFile::remove(item.m_strLocalPath);
     if (m_pDataSet != nullptr) m_pDataSet->RemoveLocalFile(item.m_nFileId);
     it = m_items.erase(it);
     removed = true;

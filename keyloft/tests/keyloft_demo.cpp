@@ -1,7 +1,10 @@
 // keyloft-demo [archive name]: shows the login window through libkeyloft.so
-// with a stand-in for the program that takes a second to check and refuses
-// the password "bad" (and any account "bad"). Prints the result.
+// with a stand-in for the program that keeps the login shadow (267) behind
+// it, takes a second and a half to check, and refuses the password "bad"
+// (and any account "bad"). Prints the calls and the result.
 #include "keyloft/keyloft.h"
+
+#include <skin/shadow.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -31,9 +34,22 @@ class DemoKeyloft final : public IKeyloft {
     const QRect r = pLoginWindow->geometry();
     std::printf("ShowShadow(%d,%d %dx%d, %d)\n", r.x(), r.y(), r.width(), r.height(), bShow);
     std::fflush(stdout);
-    return bShow;
+    if (!bShow) {
+      m_shadow.hide();
+      return 0;
+    }
+    m_shadow.move(r.x() - 11, r.y() - 8);
+    m_shadow.Painter().Render(false, 100);
+    if (!m_shadow.isVisible()) m_shadow.show();
+    m_shadow.stackUnder(pLoginWindow);
+    return 1;
   }
   int GetReserved() override { return 0; }
+
+  DemoKeyloft() { m_shadow.Painter().LoadBackground(267); }
+
+ private:
+  CShadowDlg m_shadow;
 };
 
 }  // namespace
@@ -45,5 +61,6 @@ int main(int argc, char** argv) {
   const std::u16string name = archive.toStdU16String();
   const int result = CreateLoginFrm(u"UI", name.c_str(), &keyloft);
   std::printf("CreateLoginFrm returned %d\n", result);
+  std::fflush(stdout);
   return result != 0 ? 0 : 1;
 }

@@ -19,7 +19,8 @@ public:
     // A constant name; the caller does not free it.
     virtual const char16_t* GetSkinFile() = 0;
     virtual const char16_t* GetClassName() = 0;
-    // The login window was shown or moved (bShow true) or hidden (false).
+    // The login window was shown or moved (bShow 1) or hidden (bShow 0); the
+    // program keeps its shadow behind it. The result is not used.
     virtual int ShowShadow(QWidget* pLoginWindow, int bShow) = 0;
     virtual int GetReserved() = 0;
 
@@ -27,9 +28,14 @@ protected:
     ~IKeyloft() = default;
 };
 
-// Shows the login window and returns when it has closed: non-zero once
-// OnLogin returned 0, zero when the user gave up. Needs a QApplication.
+// Shows the login window modally and returns when it has closed: non-zero
+// once OnLogin returned 0, zero when the user gave up (Escape, the close
+// button), also when giving up while OnLogin ran and it then refused.
+// Needs the caller's QApplication: without one it shows nothing and
+// returns 0 (as it does for a null pKeyloft).
 // pszArchiveName picks the language: "1028.zip" Traditional Chinese,
-// "2052.zip" Simplified Chinese, anything else English.
+// "2052.zip" Simplified Chinese, anything else English. The pictures are
+// compiled in, so nothing is read from pszUiFolder (it need not exist), and
+// GetSkinFile, GetClassName and GetReserved are not needed.
 extern "C" KEYLOFT_API int CreateLoginFrm(const char16_t* pszUiFolder, const char16_t* pszArchiveName,
                                           IKeyloft* pKeyloft);

@@ -28,16 +28,6 @@ void field(QPainter& p, const QRectF& r, Glyph glyph)
               pal::kStrokeSmall);
 }
 
-QColor accentFor(Look look)
-{
-    switch (look) {
-    case Look::Normal: return pal::kAccent;
-    case Look::Hover: return pal::kAccentHover;
-    case Look::Pressed: return pal::kAccentPressed;
-    }
-    return pal::kAccent;
-}
-
 } // namespace
 
 void loginBackground(QImage& image)
@@ -47,12 +37,7 @@ void loginBackground(QImage& image)
     {
         QPainter p(&image);
         prepare(p);
-        QLinearGradient header(0, 0, 0, kHeaderHeight);
-        header.setColorAt(0, QColor(0xFF, 0xFE, 0xFC));
-        header.setColorAt(1, pal::kPanelDeep);
-        p.fillRect(QRect(0, 0, w, kHeaderHeight), header);
-        p.fillRect(QRect(0, kHeaderHeight - 1, w, 1), pal::kLine);
-        p.fillRect(QRect(0, kHeaderHeight, w, h - kHeaderHeight), pal::kBody);
+        headerAndBody(p, w, h, kHeaderHeight);
 
         productMark(p, QRectF(w / 2.0 - 32, 40, 64, 64));
         const QFont font = artFont(30, true);

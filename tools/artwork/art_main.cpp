@@ -26,6 +26,16 @@ void productMark(QPainter& p, const QRectF& r)
     drawGlyph(p, Glyph::Quill, glyphBox(r.center(), r.width() * 0.68), Qt::white, r.width() / 12.0);
 }
 
+void headerAndBody(QPainter& p, int w, int h, int headerHeight)
+{
+    QLinearGradient header(0, 0, 0, headerHeight);
+    header.setColorAt(0, QColor(0xFF, 0xFE, 0xFC));
+    header.setColorAt(1, pal::kPanelDeep);
+    p.fillRect(QRect(0, 0, w, headerHeight), header);
+    p.fillRect(QRect(0, headerHeight - 1, w, 1), pal::kLine);
+    p.fillRect(QRect(0, headerHeight, w, h - headerHeight), pal::kBody);
+}
+
 void mainBackground(QImage& image, bool wide)
 {
     const int w = image.width();
@@ -34,12 +44,7 @@ void mainBackground(QImage& image, bool wide)
     prepare(p);
     // Every column of the header right of the logo and every row of the body
     // is tiled by the window, so both are uniform along the tiling direction.
-    QLinearGradient header(0, 0, 0, kHeaderHeight);
-    header.setColorAt(0, QColor(0xFF, 0xFE, 0xFC));
-    header.setColorAt(1, pal::kPanelDeep);
-    p.fillRect(QRect(0, 0, w, kHeaderHeight), header);
-    p.fillRect(QRect(0, kHeaderHeight - 1, w, 1), pal::kLine);
-    p.fillRect(QRect(0, kHeaderHeight, w, h - kHeaderHeight), pal::kBody);
+    headerAndBody(p, w, h, kHeaderHeight);
 
     // The logo must stay inside the part of the header copied unchanged.
     const int copied = wide ? 260 : 110;

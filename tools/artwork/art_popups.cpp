@@ -6,8 +6,6 @@
 
 namespace art {
 
-namespace {
-
 QColor accentFor(Look look)
 {
     switch (look) {
@@ -17,8 +15,6 @@ QColor accentFor(Look look)
     }
     return pal::kAccent;
 }
-
-} // namespace
 
 void padStrip(QImage& image)
 {

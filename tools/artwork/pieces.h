@@ -14,7 +14,14 @@ namespace art {
 enum class Look { Normal, Hover, Pressed };
 enum class CellKind { Recording, Text, Image };
 
+// The red accent of a button look: darker on hover, darkest when pressed
+// (art_popups.cpp).
+QColor accentFor(Look look);
+
 // Main window (art_main.cpp).
+// The light header band of `headerHeight` rows, its bottom line and the body
+// below: the surface of the main and login windows.
+void headerAndBody(QPainter& p, int w, int h, int headerHeight);
 // Red rounded square with a white quill: the product mark, with its shadow.
 void productMark(QPainter& p, const QRectF& r);
 void mainBackground(QImage& image, bool wide);

@@ -158,7 +158,8 @@ TEST_F(MainWindowTest, ComposedPictureHoldsTheDesignedPicturesInTheNarrowMode) {
 }
 
 TEST_F(MainWindowTest, ComposedPictureTilesTheWideBackground) {
-  dlg.SetDisplayMode(true);
+  dlg.PlaceWindow();
+  dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
   const QImage& frame = dlg.ComposeFrame();
   ASSERT_EQ(frame.size(), QSize(1536, 967));
   const QImage background = Picture(239, kResBmp);
@@ -244,10 +245,9 @@ TEST_F(MainWindowTest, EscapeAndEnterNeverCloseIt) {
 }
 
 TEST_F(MainWindowTest, TheCloseButtonSlidesTheWindowOutAndEndsTheRun) {
-  QTimer::singleShot(0, &dlg, [this] {
-    FinishShow();
-    dlg.OnCommand(CQuilloryDlg::IDC_CLOSE);
-  });
+  dlg.OnInitDialog();
+  FinishShow();
+  QTimer::singleShot(0, &dlg, [this] { dlg.OnCommand(CQuilloryDlg::IDC_CLOSE); });
   EXPECT_EQ(dlg.Exec(), CQuilloryDlg::IDOK);
   EXPECT_TRUE(dlg.IsEnded());
   EXPECT_FALSE(dlg.isVisible());

@@ -210,3 +210,21 @@ TEST_F(DataSetTest, AStopRequestReachesATransferInFlight) {
     EXPECT_FALSE(std::filesystem::exists(folder.data() / "b.png"));
     EXPECT_EQ(g_last->tokener->GetValue(), 0);  // the client is only asked while its pass runs
 }
+
+TEST_F(DataSetTest, AStopReachesTheSignInAndEveryLaterExchange) {
+    set->AttachIOManager();
+    Harbor::INibTokener* tokener = nullptr;
+    int valueDuringSignIn = -1;
+    // The stop arrives while the sign-in waits on the network.
+    g_last->onSignIn = [&](Harbor::INibTokener* t) {
+        tokener = t;
+        static_cast<CSyncDataSet*>(set)->RequestStop();
+        valueDuringSignIn = t->GetValue();
+    };
+    set->SignIn(u"u", u"p");
+    EXPECT_NE(valueDuringSignIn, 0);
+    FakeClient client;  // never asks to stop itself
+    set->Synchronize(&client);
+    ASSERT_NE(tokener, nullptr);
+    EXPECT_NE(tokener->GetValue(), 0);
+}

@@ -50,3 +50,8 @@ protected:
 // Creates the data set for an account folder (shorter than 260 UTF-16 units);
 // null only when memory is exhausted.
 TIDEWELL_API ISyncDataSet* GetSyncDataSet(const char16_t* pszFolder);
+
+// Stops every exchange of the data set, those of SignIn as well as a pass's,
+// now and for good: the program calls it at exit so that a worker waiting on
+// the network ends at once. Other implementations of the interface are left alone.
+TIDEWELL_API void StopSyncDataSet(ISyncDataSet* pDataSet);

@@ -34,6 +34,8 @@ public:
     int GetLocalPath(const char16_t* pszName, char16_t* pszPath, unsigned* pnCapacity) override;
 
     CNibTokener& Tokener() { return m_tokener; }
+    // Every exchange from now on reads "stop", sign-in included; never undone.
+    void RequestStop() { m_tokener.SetValue(1); }
 
 private:
     // Used only by the thread that runs attach, sign-in, pass and detach.

@@ -1,4 +1,4 @@
-// The library's one export: a data set whose I/O managers come from Ferrolink.
+// The library's exports: a data set whose I/O managers come from Ferrolink, and its stop.
 #include <new>
 #include <string_view>
 
@@ -13,4 +13,9 @@ TIDEWELL_API ISyncDataSet* GetSyncDataSet(const char16_t* pszFolder) {
         pszFolder ? std::u16string_view(pszFolder, tidewell::BoundedLength(pszFolder, 4096)) : std::u16string_view();
     const tidewell::IOManagerSource ferrolink{&Harbor::GetIOManager, &Harbor::ReleaseIOManager};
     return new (std::nothrow) tidewell::CSyncDataSet(folder, ferrolink);
+}
+
+TIDEWELL_API void StopSyncDataSet(ISyncDataSet* pDataSet) {
+    // Anything else behind the interface (a caller's fake) has no exchanges to stop.
+    if (auto* pSet = dynamic_cast<tidewell::CSyncDataSet*>(pDataSet)) pSet->RequestStop();
 }

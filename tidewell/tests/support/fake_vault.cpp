@@ -119,6 +119,7 @@ int FakeVault::SetTokener(Harbor::INibTokener* pTokener) {
 int FakeVault::SignIn(const char16_t* pszUserId, const char16_t* pszPassword) {
     signedInUser = pszUserId ? pszUserId : u"";
     signedInPassword = pszPassword ? pszPassword : u"";
+    if (onSignIn) onSignIn(tokener);
     return signInResult;
 }
 

@@ -41,6 +41,8 @@ public:
     std::u16string signedInPassword;
     // Runs inside Download, before the file is written.
     std::function<void(std::int64_t)> onDownload;
+    // Runs inside SignIn, with the token holder it was lent.
+    std::function<void(Harbor::INibTokener*)> onSignIn;
 
     int SetTokener(Harbor::INibTokener* pTokener) override;
     int SignIn(const char16_t* pszUserId, const char16_t* pszPassword) override;

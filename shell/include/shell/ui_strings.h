@@ -1,0 +1,44 @@
+// The interface language and the UI string table: sixteen texts in three
+// languages, chosen once at start-up and read by index.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+enum UiStringId {
+  IDS_LOGOUT = 0,
+  IDS_HELP = 1,
+  IDS_CLOSE = 2,
+  IDS_DELETE = 3,
+  IDS_COPY = 4,
+  IDS_EXPORT = 5,
+  IDS_MINIMISE = 6,
+  IDS_DISPLAY_MODE = 7,
+  IDS_SYNC = 8,
+  IDS_PLAY_PROGRESS = 9,
+  IDS_PLAY_PAUSE = 10,
+  IDS_STOP = 11,
+  IDS_NO_MEDIA_PLAYER = 12,
+  IDS_PROMPT = 13,
+  IDS_MENU_COPY = 14,
+  IDS_MENU_SELECT_ALL = 15,
+  kUiStringCount = 16
+};
+
+inline constexpr int kLangTraditional = 1028;
+inline constexpr int kLangSimplified = 2052;
+inline constexpr int kLangHongKong = 3076;
+inline constexpr int kLangEnglish = 1033;
+
+// zh_TW 1028, zh_CN and zh_SG 2052, zh_HK 3076, anything else 1033.
+int LanguageIdOf(const QLocale& locale);
+// The user's default language id, from the system locale.
+int UserDefaultLanguageId();
+
+// Points the process-wide table at the one for `languageId` (1028 Traditional,
+// 2052 Simplified, any other English).
+void SelectUiStrings(int languageId);
+// The chosen table's text; English until a table is chosen; "" out of range.
+QString UiString(int index);
+// A table's text without choosing it.
+QString UiStringFor(int languageId, int index);

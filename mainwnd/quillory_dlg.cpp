@@ -26,6 +26,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -232,6 +233,15 @@ void CQuilloryDlg::WaitPainting(int ms) {
 }
 
 void CQuilloryDlg::AnimateShow(bool bShow) {
+  m_bAnimating = true;
+  Slide(bShow);
+  m_bAnimating = false;
+  // A command that came while the window slid runs now.
+  if (const int nId = std::exchange(m_nPendingCommand, 0))
+    QMetaObject::invokeMethod(this, [this, nId] { OnCommand(nId); }, Qt::QueuedConnection);
+}
+
+void CQuilloryDlg::Slide(bool bShow) {
   // A pending end of an earlier show must not cut into this one.
   m_timerShown.stop();
   const QRect rc = geometry();
@@ -338,6 +348,13 @@ void CQuilloryDlg::paintEvent(QPaintEvent* event) {
 // ---- commands ---------------------------------------------------------------
 
 void CQuilloryDlg::OnCommand(int nId) {
+  // The slide lets queued calls run while it waits; a command among them
+  // (a close from the window system) waits for the slide's end.
+  if (m_bAnimating) {
+    m_nPendingCommand = nId;
+    return;
+  }
+  if (m_bEnded) return;
   switch (nId) {
     case IDC_CLOSE: OnClose(); break;
     case IDC_MINIMISE: OnMinimise(); break;
@@ -505,8 +522,8 @@ void CQuilloryDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
   // The window system's close (taskbar, keyboard shortcut) is the close
   // button's; the slide runs after this handler.
-  if (event->spontaneous() && !m_bEnded)
-    QMetaObject::invokeMethod(this, &CQuilloryDlg::OnClose, Qt::QueuedConnection);
+  if (event->spontaneous())
+    QMetaObject::invokeMethod(this, [this] { OnCommand(IDC_CLOSE); }, Qt::QueuedConnection);
 }
 
 void CQuilloryDlg::changeEvent(QEvent* event) {

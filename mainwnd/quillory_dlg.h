@@ -155,6 +155,7 @@ class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
   void DrawBackground(QPainter& dc, int cx, int cy);
   void DrawButtons(QPainter& dc);
   void ShowShadow();
+  void Slide(bool bShow);
   void WaitPainting(int ms);
   QRect WorkArea() const;
 
@@ -186,6 +187,8 @@ class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
   bool m_bInitialised = false;
   bool m_bEnded = false;
   bool m_bShutdown = false;
+  bool m_bAnimating = false;
+  int m_nPendingCommand = 0;
   bool m_bForwardingWheel = false;
   // The manual drag where the window system cannot move the window itself.
   bool m_bDragging = false;

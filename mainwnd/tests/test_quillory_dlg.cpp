@@ -258,6 +258,21 @@ TEST_F(MainWindowTest, TheCloseButtonSlidesTheWindowOutAndEndsTheRun) {
   EXPECT_EQ(dlg.SnapshotWindow()->LayeredAlpha(), 0);
 }
 
+TEST_F(MainWindowTest, ACommandThatComesDuringTheSlideRunsAfterIt) {
+  dlg.PlaceWindow();
+  // Queued calls run while the slide waits between its steps.
+  QTimer::singleShot(0, &dlg, [this] { dlg.OnCommand(CQuilloryDlg::IDC_CLOSE); });
+  dlg.AnimateShow(true);
+  EXPECT_FALSE(dlg.IsEnded());
+  EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
+  ASSERT_TRUE(WaitUntil([this] { return dlg.IsEnded(); }));
+  EXPECT_FALSE(dlg.isVisible());
+  // Commands after the end change nothing.
+  dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
+  EXPECT_FALSE(dlg.IsWide());
+  EXPECT_FALSE(dlg.isVisible());
+}
+
 TEST_F(MainWindowTest, ARunEndedBeforeItStartsReturnsAtOnce) {
   dlg.EndDialog(7);
   EXPECT_EQ(dlg.Exec(), 7);

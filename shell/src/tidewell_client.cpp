@@ -1,6 +1,7 @@
 #include "shell/tidewell_client.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "shell/item_kind.h"
 
@@ -17,34 +18,70 @@ QString LocalPathOf(ISyncDataSet* pDataSet, const char16_t* pszName) {
   return QString::fromUtf16(path);
 }
 
+// Wakes the window thread to run the queued reports.
+class CReportPump final : public QObject {
+ public:
+  CReportPump(CTidewellClient* pClient, QObject* pParent) : QObject(pParent), m_pClient(pClient) {}
+  static QEvent::Type WakeType() {
+    static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return s_type;
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != WakeType()) return QObject::event(e);
+    m_pClient->DrainReports();
+    return true;
+  }
+
+ private:
+  CTidewellClient* m_pClient;
+};
+
 }  // namespace
 
 CTidewellClient::CTidewellClient(ISyncDataSet* pDataSet) : m_pDataSet(pDataSet) {}
 
 void CTidewellClient::SetMainWindow(QObject* pContext, IPreviewItems* pItems) {
-  m_pMainWnd = pContext;
   m_pItems = pItems;
+  m_pPump = pContext != nullptr && pItems != nullptr ? new CReportPump(this, pContext) : nullptr;
+}
+
+void CTidewellClient::Post(Report report) {
+  if (m_pPump == nullptr) return;
+  bool wake = false;
+  {
+    std::lock_guard lock(m_mutex);
+    wake = m_reports.empty();
+    m_reports.push_back(std::move(report));
+  }
+  // One event wakes the window thread for the whole burst that follows it.
+  if (wake) QCoreApplication::postEvent(m_pPump, new QEvent(CReportPump::WakeType()));
+}
+
+void CTidewellClient::DrainReports() {
+  std::vector<Report> reports;
+  {
+    std::lock_guard lock(m_mutex);
+    reports.swap(m_reports);
+  }
+  for (Report& report : reports) report(*m_pItems);
 }
 
 // The path and kind are worked out here, on the worker; only the panel's
 // change runs on the window thread.
 int CTidewellClient::OnFileAdded(std::int64_t nFileId, const char16_t* pszName,
                                  std::int64_t nCreatedTime) {
-  if (m_pMainWnd == nullptr || m_pItems == nullptr) return 1;
-  const QString path = LocalPathOf(m_pDataSet, pszName);
+  QString path = LocalPathOf(m_pDataSet, pszName);
   const int kind = ItemKindOf(QString::fromUtf16(pszName ? pszName : u""));
-  IPreviewItems* items = m_pItems;
-  QMetaObject::invokeMethod(
-      m_pMainWnd,
-      [items, path, kind, nFileId, nCreatedTime] {
-        const int index = items->FindItem(nFileId);
-        if (index >= 0) {
-          if (items->RefreshCell(index)) items->InvalidateView();
-          return;
-        }
-        items->InsertItem(path, kind, nFileId, nCreatedTime, 0, false);
-      },
-      Qt::QueuedConnection);
+  Post([path = std::move(path), kind, nFileId, nCreatedTime](IPreviewItems& items) {
+    const int index = items.FindItem(nFileId);
+    if (index >= 0) {
+      if (items.RefreshCell(index)) items.InvalidateView();
+      return;
+    }
+    items.InsertItem(path, kind, nFileId, nCreatedTime, 0, false);
+  });
   return 1;
 }
 
@@ -54,23 +91,15 @@ int CTidewellClient::Reserved1(std::int64_t nFileId, const char16_t* pszName,
 }
 
 int CTidewellClient::OnFileRemoved(std::int64_t nFileId) {
-  if (m_pMainWnd == nullptr || m_pItems == nullptr) return 0;
-  IPreviewItems* items = m_pItems;
-  QMetaObject::invokeMethod(
-      m_pMainWnd,
-      [items, nFileId] {
-        const int index = items->FindItem(nFileId);
-        if (index >= 0) items->MarkItemForRemoval(index, false);
-      },
-      Qt::QueuedConnection);
+  Post([nFileId](IPreviewItems& items) {
+    const int index = items.FindItem(nFileId);
+    if (index >= 0) items.MarkItemForRemoval(index, false);
+  });
   return 0;
 }
 
 int CTidewellClient::OnFileReady(std::int64_t nFileId, const char16_t*, std::int64_t) {
-  if (m_pMainWnd == nullptr || m_pItems == nullptr) return 1;
-  IPreviewItems* items = m_pItems;
-  QMetaObject::invokeMethod(
-      m_pMainWnd, [items, nFileId] { items->MarkItemLoaded(nFileId); }, Qt::QueuedConnection);
+  Post([nFileId](IPreviewItems& items) { items.MarkItemLoaded(nFileId); });
   return 1;
 }
 

@@ -1,5 +1,9 @@
 // CTidewellClient: receives the sync pass's reports on the worker thread and
 // hands each to the window thread, where it changes the item panel.
+//
+// Reports travel in a queue behind the client's own lock and one coalesced
+// wake-up event, so every report's data is handed over by a lock the
+// thread checkers can see, and a burst of reports costs one event.
 #pragma once
 
 #include <tidewell/tidewell.h>
@@ -7,6 +11,9 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 #include "shell/preview_items.h"
 
@@ -16,8 +23,10 @@ class CTidewellClient final : public ITidewellClient {
 
   // The panel and the object whose thread runs its changes (the main
   // window); set before the worker starts, which is stopped before either
-  // goes. Reports queued for a context that is gone are dropped by Qt.
+  // goes. Reports queued for a context that is gone are dropped.
   void SetMainWindow(QObject* pContext, IPreviewItems* pItems);
+  // Runs the queued reports on the window thread (the wake-up does it).
+  void DrainReports();
 
   int OnFileAdded(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) override;
   int Reserved1(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) override;
@@ -31,9 +40,15 @@ class CTidewellClient final : public ITidewellClient {
   void SetExiting() { m_bExiting.store(true); }
 
  private:
+  using Report = std::function<void(IPreviewItems&)>;
+  void Post(Report report);
+
   ISyncDataSet* m_pDataSet;
-  QObject* m_pMainWnd = nullptr;
   IPreviewItems* m_pItems = nullptr;
+  // Lives on the window thread, a child of the main window.
+  QObject* m_pPump = nullptr;
+  std::mutex m_mutex;
+  std::vector<Report> m_reports;
   std::atomic<int> m_nCancel{0};
   std::atomic<bool> m_bExiting{false};
 };

@@ -228,3 +228,11 @@ TEST_F(DataSetTest, AStopReachesTheSignInAndEveryLaterExchange) {
     ASSERT_NE(tokener, nullptr);
     EXPECT_NE(tokener->GetValue(), 0);
 }
+
+TEST_F(DataSetTest, ReleasedWhileSignedInItGivesTheManagerBack) {
+    ISyncDataSet* other = new CSyncDataSet(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake});
+    ASSERT_EQ(other->SignIn(u"u", u"p"), 1);  // attaches and stays attached
+    const int released = g_released;
+    other->Release();
+    EXPECT_EQ(g_released, released + 1);
+}

@@ -7,7 +7,9 @@ namespace tidewell {
 CSyncDataSet::CSyncDataSet(std::u16string_view folder, IOManagerSource source, SyncPassOptions options)
     : CFileSet(folder), m_source(source), m_options(options) {}
 
-CSyncDataSet::~CSyncDataSet() = default;
+// A data set released while it holds an I/O manager (signed in, never
+// detached, as after a login check) gives the manager back.
+CSyncDataSet::~CSyncDataSet() { DetachIOManager(); }
 
 int CSyncDataSet::AttachIOManager() {
     if (m_pIOManager || !m_source.acquire) return 0;

@@ -3,6 +3,7 @@
 #include <shell/item_kind.h>
 #include <tidewell/tidewell.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 
@@ -14,6 +15,13 @@ constexpr unsigned kNameCapacity = 260;
 
 QString FromU16(const char16_t* text) {
   return QString::fromUtf16(text);
+}
+
+// A record read back from a damaged file can name "../x": the path built from
+// it then leads out of the data folder. Only a path without "." or ".." parts
+// stays where it was built.
+bool IsPlainPath(const QString& path) {
+  return !path.isEmpty() && QDir::cleanPath(path) == path;
 }
 
 }  // namespace
@@ -121,7 +129,7 @@ void CPreviewDlg::RemoveMarkedItems() {
     // Whether the local copy could be deleted is not looked at: the record
     // goes either way, and the next pass deletes the remote copy. A path
     // naming a folder (an odd name) is never removed: unlink only.
-    QFile::remove(item.m_strLocalPath);
+    if (IsPlainPath(item.m_strLocalPath)) QFile::remove(item.m_strLocalPath);
     if (m_pDataSet != nullptr) m_pDataSet->RemoveLocalFile(item.m_nFileId);
     it = m_items.erase(it);
     removed = true;

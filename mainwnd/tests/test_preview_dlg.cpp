@@ -147,6 +147,24 @@ TEST_F(PreviewDlgTest, RemovalDeletesOnlyTheFileNotAFolder) {
   EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{31}));
 }
 
+TEST_F(PreviewDlgTest, RemovalNeverDeletesAFileOutsideTheDataFolder) {
+  // A damaged record file can hold any name; the panel's path is built from it.
+  ASSERT_TRUE(QDir(folder.path()).mkpath("Data/sub"));
+  const QString victim = MakeFile("victim.txt");
+  FakeDataSet damaged((folder.path() + "/Data").toStdU16String());
+  damaged.records = {{61, u"../victim.txt", 0}, {62, u"sub/../../victim.txt", 0}, {63, u"..", 0}};
+  CPreviewDlg loaded(nullptr, &damaged, [] {});
+  loaded.LoadItems(&damaged);
+  ASSERT_EQ(loaded.ItemCount(), 3);
+  for (int i = 0; i < 3; ++i) loaded.MarkItemForRemoval(i, false);
+  QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+  QPainter dc(&target);
+  loaded.RenderInto(dc, 0, 0);
+  EXPECT_TRUE(QFile::exists(victim));
+  EXPECT_EQ(loaded.ItemCount(), 0);
+  EXPECT_EQ(damaged.Removed(), (std::vector<std::int64_t>{61, 62, 63}));
+}
+
 TEST_F(PreviewDlgTest, LoadsEveryRecordInOrderAsLoaded) {
   FakeDataSet records(u"/acct/Data");
   records.records = {{101, u"note.txt", 1000},

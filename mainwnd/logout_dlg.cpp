@@ -131,7 +131,9 @@ void CLogoutDlg::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      OnLogout();
+      // A faded-out card keeps the keys but shows nothing: Enter there, or
+      // again after a logout, must not log out.
+      if (m_bShown) OnLogout();
       break;
     default:
       LayeredWindow::keyPressEvent(event);

@@ -132,6 +132,20 @@ TEST_F(AccountCardTest, EnterLogsOut) {
   EXPECT_TRUE(dlg.IsEnded());
 }
 
+TEST_F(AccountCardTest, EnterOnACardFadedOutDoesNotLogOut) {
+  // Escape leaves the card on screen, transparent, and still holding the keys.
+  Show();
+  QTest::keyClick(&card, Qt::Key_Escape);
+  QTest::keyClick(&card, Qt::Key_Return);
+  EXPECT_EQ(log.nLogouts, 0);
+  EXPECT_FALSE(dlg.IsEnded());
+  // A second Enter after a logout starts no second copy.
+  Show();
+  QTest::keyClick(&card, Qt::Key_Enter);
+  QTest::keyClick(&card, Qt::Key_Enter);
+  EXPECT_EQ(log.nLogouts, 1);
+}
+
 struct HelpCase {
   int languageId;
   const char* file;

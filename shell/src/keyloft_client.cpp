@@ -42,8 +42,11 @@ int CKeyloft::OnLogin(const char16_t* pszAccount, const char16_t* pszPassword) {
 
 int CKeyloft::ShowShadow(QWidget* pLoginWindow, int bShow) {
   if (!bShow) {
-    // Closed while its check waits on the network: the check is given up.
-    if (m_bChecking) StopSyncDataSet(m_pDataSet);
+    // Closed while its check waits on the network: the check is given up,
+    // and for good, as the stop cannot be undone. A minimised window is
+    // hidden too but still stands (visible), and its check goes on.
+    if (m_bChecking && (pLoginWindow == nullptr || !pLoginWindow->isVisible()))
+      StopSyncDataSet(m_pDataSet);
     if (m_pShadow) m_pShadow->hide();
     return 0;
   }

@@ -2,6 +2,8 @@
 
 #include "thumbnail_cache.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImageReader>
 #include <QThread>
 
@@ -9,6 +11,8 @@
 #include <cmath>
 
 namespace {
+
+const QEvent::Type kResultsWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Whether a picture of this size, cut to the box's proportions, still has
 // at least the box's pixels (it is never enlarged to fill the box).
@@ -32,7 +36,7 @@ CPictureLoader::~CPictureLoader() {
   }
   m_wake.notify_all();
   for (std::thread& worker : m_workers) worker.join();
-  // Results still posted to this object die with it, undelivered.
+  // Results not taken over yet die with the loader, undelivered.
 }
 
 QString CPictureLoader::Key(const QString& strPath, const QSize& box) {
@@ -130,24 +134,40 @@ void CPictureLoader::WorkerLoop() {
     QString error;
     QImage picture = Decode(job.strPath, job.box, m_pThumbnails, &error);
     if (picture.isNull()) qWarning("%s", qUtf8Printable(error));
-    QMetaObject::invokeMethod(
-        this,
-        [this, key = job.strKey, path = job.strPath, ticket = job.nTicket,
-         picture = std::move(picture)] { Deliver(key, path, ticket, picture); },
-        Qt::QueuedConnection);
+    bool bWake = false;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      bWake = m_results.empty();
+      m_results.push_back(Result{std::move(job), std::move(picture)});
+    }
+    // One event wakes the window thread for the whole batch behind it.
+    if (bWake) QCoreApplication::postEvent(this, new QEvent(kResultsWaiting));
   }
 }
 
-void CPictureLoader::Deliver(const QString& strKey, const QString& strPath, std::uint64_t nTicket,
-                             const QImage& picture) {
-  const auto found = m_inFlight.find(strKey);
-  if (found == m_inFlight.end() || found.value() != nTicket) return;  // forgotten meanwhile
+void CPictureLoader::customEvent(QEvent*) {
+  // The workers' wake-up is the only event this object is sent.
+  TakeResults();
+}
+
+void CPictureLoader::TakeResults() {
+  std::vector<Result> results;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    results.swap(m_results);
+  }
+  for (Result& result : results) Deliver(result.job, result.picture);
+}
+
+void CPictureLoader::Deliver(const Job& job, const QImage& picture) {
+  const auto found = m_inFlight.find(job.strKey);
+  if (found == m_inFlight.end() || found.value() != job.nTicket) return;  // forgotten meanwhile
   m_inFlight.erase(found);
   if (picture.isNull())
-    m_failed.insert(strKey, true);
+    m_failed.insert(job.strKey, true);
   else
-    Store(strKey, picture);
-  emit pictureReady(strPath);
+    Store(job.strKey, picture);
+  emit pictureReady(job.strPath);
 }
 
 void CPictureLoader::Store(const QString& strKey, const QImage& picture) {

@@ -80,6 +80,10 @@ class CPictureLoader : public QObject {
   static QImage Decode(const QString& strPath, const QSize& box, CThumbnailCache* pThumbnails,
                        QString* pError);
 
+ protected:
+  // The workers' wake-up: finished decodes are waiting.
+  void customEvent(QEvent* event) override;
+
  signals:
   // A requested picture is decoded or has failed; its cell may draw again.
   void pictureReady(const QString& strPath);
@@ -92,10 +96,16 @@ class CPictureLoader : public QObject {
     std::uint64_t nTicket = 0;
   };
 
+  struct Result {
+    Job job;
+    QImage picture;
+  };
+
   static QString Key(const QString& strPath, const QSize& box);
   void WorkerLoop();
-  void Deliver(const QString& strKey, const QString& strPath, std::uint64_t nTicket,
-               const QImage& picture);
+  // Takes the finished decodes over on the window thread.
+  void TakeResults();
+  void Deliver(const Job& job, const QImage& picture);
   void Store(const QString& strKey, const QImage& picture);
 
   CThumbnailCache* m_pThumbnails;
@@ -111,6 +121,9 @@ class CPictureLoader : public QObject {
   mutable std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<Job> m_queue;
+  // Finished decodes cross to the window thread here, under m_mutex, with
+  // one wake-up per batch.
+  std::vector<Result> m_results;
   bool m_bStop = false;
   std::function<void(const QString&)> m_hook;
   std::vector<std::thread> m_workers;

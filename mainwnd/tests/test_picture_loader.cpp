@@ -130,8 +130,8 @@ TEST(PictureLoaderRules, DecodeSizeIsTheThumbnailUnlessTheBoxNeedsMore) {
 TEST_F(PictureLoaderTest, DecodesOffTheWindowThreadAndReportsWhenReady) {
   const QString path = Write(QStringLiteral("wide.png"),
                              mainwnd::test::Encode(mainwnd::test::TwoColour(800, 200, 150, true), "png"));
+  Gate gate;  // outlives the loader's threads
   CPictureLoader loader(m_pCache.get(), nullptr, 1);
-  Gate gate;
   std::atomic<QThread*> decodingThread{nullptr};
   loader.SetDecodeHook([&](const QString& p) {
     decodingThread = QThread::currentThread();
@@ -239,8 +239,8 @@ TEST_F(PictureLoaderTest, BadFilesFailWithoutHugeAllocations) {
 
 TEST_F(PictureLoaderTest, CancelTakesQueuedDecodesOffTheQueue) {
   const QByteArray bytes = mainwnd::test::Encode(mainwnd::test::TwoColour(300, 300, 100, true), "png");
+  Gate gate;  // outlives the loader's threads
   CPictureLoader loader(nullptr, nullptr, 1);
-  Gate gate;
   std::atomic<int> decodes{0};
   loader.SetDecodeHook([&](const QString& p) {
     ++decodes;
@@ -270,8 +270,8 @@ TEST_F(PictureLoaderTest, CancelTakesQueuedDecodesOffTheQueue) {
 TEST_F(PictureLoaderTest, ForgottenWhileDecodingIsThrownAway) {
   const QString path = Write(QStringLiteral("changing.png"),
                              mainwnd::test::Encode(mainwnd::test::TwoColour(300, 300, 100, true), "png"));
+  Gate gate;  // outlives the loader's threads
   CPictureLoader loader(nullptr, nullptr, 1);
-  Gate gate;
   loader.SetDecodeHook([&](const QString& p) { gate.Pass(p); });
   QSignalSpy ready(&loader, &CPictureLoader::pictureReady);
   loader.Request(path, kWideBox);

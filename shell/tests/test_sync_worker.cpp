@@ -13,7 +13,8 @@
 
 namespace {
 
-// Holds a pass open until the test lets it go.
+// Holds a pass open until the test lets it go; a test that fails meanwhile
+// gets its pass back after ten seconds instead of hanging.
 class Gate {
  public:
   void Hold() {
@@ -21,11 +22,11 @@ class Gate {
     m_bHeld = true;
     ++m_nArrived;
     m_cond.notify_all();
-    m_cond.wait(lock, [this] { return !m_bHeld; });
+    m_cond.wait_for(lock, std::chrono::seconds(10), [this] { return !m_bHeld; });
   }
   void WaitArrived(int n) {
     std::unique_lock lock(m_mutex);
-    m_cond.wait(lock, [&] { return m_nArrived >= n; });
+    ASSERT_TRUE(m_cond.wait_for(lock, std::chrono::seconds(10), [&] { return m_nArrived >= n; }));
   }
   void Open() {
     std::lock_guard lock(m_mutex);

@@ -1,11 +1,21 @@
 #include "preview_dlg.h"
 
+#include <shell/drawing_resources.h>
 #include <shell/item_kind.h>
 #include <tidewell/tidewell.h>
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "picture_loader.h"
+#include "thumbnail_cache.h"
 
 #include <ctime>
 
@@ -27,11 +37,27 @@ bool IsPlainPath(const QString& path) {
 }  // namespace
 
 CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
-                         std::function<void()> syncRequested)
-    : QWidget(parent), m_pDataSet(pDataSet), m_fnSyncRequested(std::move(syncRequested)) {
+                         std::function<void()> syncRequested, const QString& strThumbnailFolder)
+    : QWidget(parent),
+      m_pDataSet(pDataSet),
+      m_fnSyncRequested(std::move(syncRequested)),
+      m_pThumbnails(std::make_unique<CThumbnailCache>(strThumbnailFolder)),
+      m_pLoader(std::make_unique<CPictureLoader>(m_pThumbnails.get())),
+      m_scrollBar(this) {
   // The main window draws what lies under the panel and the panel over it.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  m_scrollBar.LoadPanelImages();
+  // A decoded picture is drawn as soon as it arrives.
+  connect(m_pLoader.get(), &CPictureLoader::pictureReady, this, [this] { Redraw(); });
+  m_timerSpin.setInterval(20);
+  connect(&m_timerSpin, &QTimer::timeout, this, [this] { OnSpinTick(); });
+  m_timerSpin.start();
+  m_timerFade.setInterval(800);
+  connect(&m_timerFade, &QTimer::timeout, this, [this] { OnScrollBarFadeTick(); });
+  m_timerFade.start();
 }
 
 CPreviewDlg::~CPreviewDlg() = default;
@@ -52,10 +78,12 @@ std::int64_t CPreviewDlg::FileIdAt(int nIndex) const {
   return item != nullptr ? item->m_nFileId : 0;
 }
 
-bool CPreviewDlg::RefreshCell(int) {
-  // Items get their cells with the panel's drawing; until then there is
-  // nothing to refresh.
-  return false;
+bool CPreviewDlg::RefreshCell(int nIndex) {
+  if (nIndex < 0 || nIndex >= ItemCount()) return false;
+  CMediaPlayer* cell = m_items[static_cast<size_t>(nIndex)]->m_pCell.get();
+  if (cell == nullptr) return false;
+  cell->Refresh();
+  return true;
 }
 
 void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_t nFileId,
@@ -65,7 +93,7 @@ void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_
   item->m_nKind = nKind;
   item->m_nFileId = nFileId;
   item->m_strTime = TimeLabel(nCreatedTime);
-  item->m_bLoaded = bLoaded;
+  item->m_pCell = std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
   if (nPosition < 0 || nPosition >= ItemCount())
     m_items.push_back(std::move(item));
   else
@@ -83,7 +111,7 @@ void CPreviewDlg::MarkItemLoaded(std::int64_t nFileId) {
   const int index = FindItem(nFileId);
   if (index < 0) return;
   RefreshCell(index);
-  m_items[static_cast<size_t>(index)]->m_bLoaded = true;
+  m_items[static_cast<size_t>(index)]->m_pCell->m_bLoaded = true;
 }
 
 void CPreviewDlg::InvalidateView() {
@@ -109,13 +137,132 @@ void CPreviewDlg::LoadItems(ISyncDataSet* pDataSet) {
 
 void CPreviewDlg::SetMode(bool bWide) {
   m_bWide = bWide;
-  m_nScrollOffset = 0;
-  m_nFirstIndex = 0;
+  for (auto& item : m_items) item->m_pCell->SetMode(bWide);
+  m_layout.Compute(width(), height(), ItemCount(), 0, bWide);
+  m_layout.SetFirstIndex(0);
   Redraw();
 }
 
-void CPreviewDlg::RenderInto(QPainter&, int, int) {
+void CPreviewDlg::LayOut() {
+  m_layout.Compute(width(), height(), ItemCount(), m_layout.ScrollOffset(), m_bWide);
+  // A list that shrank (removals, a larger window) may leave the offset past its end.
+  const int offset = m_layout.ScrollOffset();
+  if (m_layout.SetScrollOffset(offset) != offset)
+    m_layout.Compute(width(), height(), ItemCount(), m_layout.ScrollOffset(), m_bWide);
+}
+
+// The panel draws straight into the main window's picture, clipped to its
+// own rectangle: what the window drew there shows through, as designed,
+// without copying it out and back.
+void CPreviewDlg::RenderInto(QPainter& dc, int x, int y) {
   RemoveMarkedItems();
+  LayOut();
+  dc.save();
+  dc.translate(x, y);
+  dc.setClipRect(QRect(0, 0, width(), height()));
+  dc.setFont(font());
+  DrawCells(dc);
+  SkinScrollInfo info;
+  info.cbSize = sizeof(SkinScrollInfo);
+  info.fMask = 0x17;
+  info.nMax = m_layout.ContentHeight();
+  info.nPage = static_cast<unsigned>(std::max(height(), 0));
+  info.nPos = m_layout.ScrollOffset();
+  m_scrollBar.SetScrollInfo(info);
+  m_scrollBar.Draw(dc);
+  dc.restore();
+}
+
+void CPreviewDlg::DrawCells(QPainter& dc) {
+  const int first = m_layout.FirstIndex();
+  const int end = m_layout.DrawnEnd();
+  std::vector<CMediaPlayer*> drawn;
+  drawn.reserve(static_cast<size_t>(std::max(end - first, 0)));
+  for (int i = first; i < end; ++i) drawn.push_back(m_items[static_cast<size_t>(i)]->m_pCell.get());
+  // Cells that left the view let go of their pictures (and queued decodes).
+  for (CMediaPlayer* cell : m_drawnCells)
+    if (std::find(drawn.begin(), drawn.end(), cell) == drawn.end()) cell->DropPicture();
+  m_drawnCells = drawn;
+  // Unselected first, so a selected card's border lies on top.
+  for (const bool selected : {false, true}) {
+    for (int i = first; i < end; ++i) {
+      const PreviewItem& item = *m_items[static_cast<size_t>(i)];
+      if (item.m_pCell->m_bSelected != selected) continue;
+      const QPoint origin = m_layout.CellOrigin(i);
+      item.m_pCell->Draw(dc, origin.x(), origin.y(), item.m_strTime);
+    }
+  }
+}
+
+void CPreviewDlg::SelectItem(int nIndex, bool bKeep) {
+  if (nIndex < 0 || nIndex >= ItemCount()) return;
+  if (!bKeep) ClearSelection();
+  m_items[static_cast<size_t>(nIndex)]->m_pCell->m_bSelected = true;
+}
+
+void CPreviewDlg::ClearSelection() {
+  for (auto& item : m_items) item->m_pCell->m_bSelected = false;
+}
+
+int CPreviewDlg::FirstSelected() const {
+  for (size_t i = 0; i < m_items.size(); ++i)
+    if (m_items[i]->m_pCell->m_bSelected) return static_cast<int>(i);
+  return -1;
+}
+
+bool CPreviewDlg::UpdateHover(const QPoint& pt) {
+  bool changed = false;
+  // Only drawn cells have a picture rectangle worth testing; the others
+  // keep whatever look they had until they are drawn again.
+  for (int i = m_layout.FirstIndex(); i < m_layout.DrawnEnd() && i < ItemCount(); ++i)
+    changed = m_items[static_cast<size_t>(i)]->m_pCell->UpdateLook(pt) || changed;
+  if (changed) Redraw();
+  return changed;
+}
+
+void CPreviewDlg::MarkItemCopied(int nIndex) {
+  if (nIndex < 0 || nIndex >= ItemCount()) return;
+  m_items[static_cast<size_t>(nIndex)]->m_pCell->m_bCopied = true;
+  Redraw();
+}
+
+void CPreviewDlg::OpenItem(int nIndex) {
+  if (nIndex < 0 || nIndex >= ItemCount()) return;
+  const PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];
+  if (!item.m_pCell->m_bLoaded) return;
+  HideActionPads();
+  if (m_fnOpen) m_fnOpen(nIndex);
+}
+
+void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y) {
+  QWidget* main = window();
+  const QRect rcMain = main != nullptr ? main->frameGeometry() : QRect();
+  const QPoint anchor = CPanelLayout::ActionPadAnchor(QPoint(x, y), rcMain, m_bWide);
+  if (!bFromViewer) HideActionPads();
+  if (nIndex < 0 || nIndex >= ItemCount()) return;
+  const bool listPad = (bMultiSelect && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) ||
+                       m_items[static_cast<size_t>(nIndex)]->m_nKind == kKindRecording;
+  m_ptLastPad = CPanelLayout::ActionPadPosition(anchor, listPad ? kListPadSize : kSinglePadSize,
+                                                bFromViewer, m_bWide, rcMain);
+}
+
+void CPreviewDlg::HideActionPads() {}
+
+bool CPreviewDlg::OnSpinTick() {
+  bool turned = false;
+  for (int i = m_layout.FirstIndex(); i < m_layout.DrawnEnd() && i < ItemCount(); ++i)
+    turned = m_items[static_cast<size_t>(i)]->m_pCell->Spin() || turned;
+  // Once more after the last one stopped, so it is left drawn at rest.
+  const bool redraw = turned || m_bSpinning;
+  m_bSpinning = turned;
+  if (redraw) Redraw();
+  return redraw;
+}
+
+void CPreviewDlg::OnScrollBarFadeTick() {
+  const QPoint pt = mapFromGlobal(QCursor::pos());
+  if (m_scrollBar.TrackRect().translated(width() - m_scrollBar.TrackRect().width(), 0).contains(pt)) return;
+  if (m_scrollBar.OnFadeTick()) Redraw();
 }
 
 void CPreviewDlg::RemoveMarkedItems() {
@@ -130,7 +277,10 @@ void CPreviewDlg::RemoveMarkedItems() {
     // goes either way, and the next pass deletes the remote copy. A path
     // naming a folder (an odd name) is never removed: unlink only.
     if (IsPlainPath(item.m_strLocalPath)) QFile::remove(item.m_strLocalPath);
+    if (item.m_nKind == kKindImage) m_pThumbnails->Remove(item.m_strLocalPath);
     if (m_pDataSet != nullptr) m_pDataSet->RemoveLocalFile(item.m_nFileId);
+    m_drawnCells.erase(std::remove(m_drawnCells.begin(), m_drawnCells.end(), item.m_pCell.get()),
+                       m_drawnCells.end());
     it = m_items.erase(it);
     removed = true;
   }
@@ -157,4 +307,130 @@ void CPreviewDlg::Redraw() {
 
 void CPreviewDlg::paintEvent(QPaintEvent*) {
   // Drawn by the main window into its own picture.
+}
+
+// ---- input ---------------------------------------------------------------------
+
+bool CPreviewDlg::event(QEvent* e) {
+  if (e->type() == CVScrollEvent::TypeId()) {
+    const auto* scroll = static_cast<CVScrollEvent*>(e);
+    LayOut();
+    if (m_layout.VScrollOffset(scroll->Code(), scroll->Pos())) Redraw();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void CPreviewDlg::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+  setFocus(Qt::MouseFocusReason);
+  const QPoint pt = e->position().toPoint();
+  if (m_scrollBar.OnLButtonDown(pt)) {
+    Redraw();
+    return;
+  }
+  const int index = m_layout.HitTest(pt);
+  if (index >= 0) {
+    SelectItem(index, e->modifiers() & Qt::ControlModifier);
+    UpdateHover(pt);
+    Redraw();
+  }
+  m_ptPress = pt;
+  m_ptLastDrag = pt;
+}
+
+void CPreviewDlg::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (m_scrollBar.OnMouseMove(e->buttons(), pt)) {
+    Redraw();
+    return;
+  }
+  if (e->buttons() & Qt::LeftButton) {
+    if (!m_bDragging) {
+      if (m_ptPress.y() != 0 && CPanelLayout::DragStarts(m_ptPress.y(), pt.y())) {
+        setCursor(ItemCursor());
+        m_bDragging = true;
+        m_ptLastDrag = pt;
+      }
+      return;
+    }
+    LayOut();
+    m_layout.DragOffset(m_ptLastDrag.y(), pt.y());
+    m_ptLastDrag = pt;
+    Redraw();
+    return;
+  }
+  UpdateHover(pt);
+}
+
+void CPreviewDlg::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) {
+    if (e->button() == Qt::RightButton) {
+      const QPoint pt = e->position().toPoint();
+      const int index = m_layout.HitTest(pt);
+      if (index < 0) return;
+      SelectItem(index, e->modifiers() & Qt::ControlModifier);
+      UpdateHover(pt);
+      const QPoint origin = mapToGlobal(m_layout.CellOrigin(index));
+      ShowActionPad(index, false, true, origin.x(), origin.y());
+      Redraw();
+    }
+    return;
+  }
+  if (m_bDragging) {
+    m_bDragging = false;
+    unsetCursor();
+    return;
+  }
+  if (m_scrollBar.OnLButtonUp(e->position().toPoint())) Redraw();
+}
+
+void CPreviewDlg::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  const QPoint pt = e->position().toPoint();
+  if (m_scrollBar.OnLButtonDown(pt)) {
+    Redraw();
+    return;
+  }
+  const int index = m_layout.HitTest(pt);
+  m_ptPress = QPoint();  // a double-click starts no drag
+  if (index >= 0) {
+    SelectItem(index, true);
+    OpenItem(index);
+  }
+  Redraw();
+}
+
+void CPreviewDlg::leaveEvent(QEvent*) { UpdateHover(QPoint(-1000, -1000)); }
+
+void CPreviewDlg::wheelEvent(QWheelEvent* e) {
+  LayOut();
+  if (m_layout.WheelOffset(e->angleDelta().y(), height())) Redraw();
+  e->accept();
+}
+
+void CPreviewDlg::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
+    return QWidget::keyPressEvent(e);
+  LayOut();
+  const int target = CPanelLayout::ArrowTarget(key, FirstSelected(), ItemCount(), m_layout.Columns());
+  if (target < 0) return;
+  m_layout.ScrollForTarget(target);
+  SelectItem(target, e->modifiers() & Qt::ControlModifier);
+  LayOut();
+  UpdateHover(QPoint(0, 0));
+  Redraw();
+}
+
+void CPreviewDlg::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  LayOut();
+  m_layout.SetFirstIndex(0);
+  LayOut();
+}
+
+void CPreviewDlg::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  Redraw();
 }

@@ -3,10 +3,13 @@
 // (RenderInto), which is also where items marked for removal go.
 #pragma once
 
+#include "panel_layout.h"
 #include "preview_item.h"
 
 #include <shell/preview_items.h>
+#include <skin/scrollbar.h>
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class CPictureLoader;
+class CThumbnailCache;
 class ISyncDataSet;
 class QPainter;
 
@@ -22,11 +27,18 @@ class CPreviewDlg : public QWidget, public IPreviewItems {
 
  public:
   static constexpr int IDD = 132;
+  static constexpr int IDT_SPIN = 108;             // turns the wait images, 20 ms
+  static constexpr int IDT_SCROLLBAR_FADE = 9495;  // fades the idle scroll bar, 800 ms
+  // The pads' sizes (their background pictures 256 and 259).
+  static constexpr QSize kSinglePadSize{206, 66};
+  static constexpr QSize kListPadSize{139, 66};
 
   // pDataSet: where removed items' records go (may be null in tests of the
   // list alone). syncRequested: asked once after removals, so that the next
-  // pass deletes the remote copies.
-  CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet, std::function<void()> syncRequested);
+  // pass deletes the remote copies. strThumbnailFolder: where picture
+  // thumbnails are kept; empty for the desktop's own folder.
+  CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet, std::function<void()> syncRequested,
+              const QString& strThumbnailFolder = {});
   ~CPreviewDlg() override;
 
   // IPreviewItems
@@ -48,6 +60,33 @@ class CPreviewDlg : public QWidget, public IPreviewItems {
   // the items marked for removal first.
   void RenderInto(QPainter& dc, int x, int y);
 
+  // Selection: with bKeep the other selected items stay selected.
+  void SelectItem(int nIndex, bool bKeep);
+  void ClearSelection();
+  // The first selected index, -1 when none.
+  int FirstSelected() const;
+  // Every cell's look for the mouse point (panel coordinates); true when
+  // one changed, and then the panel is drawn again.
+  bool UpdateHover(const QPoint& pt);
+  void MarkItemCopied(int nIndex);
+  // Opens the item in its viewer when its content is ready.
+  void OpenItem(int nIndex);
+  // Places the action pad for the item whose cell stands at (x, y) on the
+  // screen. The pads arrive with the viewers; until then this works out
+  // where the pad goes (LastPadPosition) and shows nothing.
+  void ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y);
+  void HideActionPads();
+  QPoint LastPadPosition() const { return m_ptLastPad; }
+  // Opening an item: the viewers' entry, set by whoever owns them.
+  void SetOpenHandler(std::function<void(int nIndex)> open) { m_fnOpen = std::move(open); }
+
+  const CPanelLayout& Layout() const { return m_layout; }
+  // Turns the wait images once (timer 108); true when the panel was redrawn.
+  bool OnSpinTick();
+  CSkinScrollBar& ScrollBar() { return m_scrollBar; }
+  CPictureLoader& Loader() { return *m_pLoader; }
+  bool IsDragging() const { return m_bDragging; }
+
   int ItemCount() const { return static_cast<int>(m_items.size()); }
   // Null for an index outside the list.
   const PreviewItem* Item(int nIndex) const;
@@ -59,17 +98,44 @@ class CPreviewDlg : public QWidget, public IPreviewItems {
   static QString TimeLabel(std::int64_t t);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void Redraw();
   void RemoveMarkedItems();
+  // Lays the list out for the current size, count and offset.
+  void LayOut();
+  void DrawCells(QPainter& dc);
+  void OnScrollBarFadeTick();
 
   std::vector<std::unique_ptr<PreviewItem>> m_items;
   ISyncDataSet* m_pDataSet;
   std::function<void()> m_fnSyncRequested;
-  int m_nFirstIndex = 0;
-  int m_nScrollOffset = 0;
+  std::function<void(int)> m_fnOpen;
+  std::unique_ptr<CThumbnailCache> m_pThumbnails;
+  std::unique_ptr<CPictureLoader> m_pLoader;
+  CPanelLayout m_layout;
+  CSkinScrollBar m_scrollBar;
+  // The cells drawn last time: those that leave the drawn range let go of
+  // their pictures.
+  std::vector<CMediaPlayer*> m_drawnCells;
+  QPoint m_ptPress;     // y 0: no press
+  QPoint m_ptLastDrag;
+  bool m_bDragging = false;
   bool m_bWide = false;
   bool m_bDrawnByParent = false;
+  bool m_bSpinning = false;
+  QPoint m_ptLastPad;
+  QTimer m_timerSpin;
+  QTimer m_timerFade;
 };

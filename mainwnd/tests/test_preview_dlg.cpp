@@ -60,7 +60,7 @@ TEST_F(PreviewDlgTest, InsertsAtTheEndOrBeforeAnIndex) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->m_strLocalPath, "/d/c.png");
   EXPECT_EQ(item->m_nKind, kKindImage);
-  EXPECT_FALSE(item->m_bLoaded);
+  EXPECT_FALSE(item->m_pCell->m_bLoaded);
   EXPECT_EQ(item->m_nRemove, 0);
 }
 
@@ -81,10 +81,10 @@ TEST_F(PreviewDlgTest, MarksTheFirstItemWithAnIdLoaded) {
   panel.InsertItem("/d/a.m4a", kKindRecording, 5, 0, -1, false);
   panel.InsertItem("/d/b.m4a", kKindRecording, 5, 0, -1, false);
   panel.MarkItemLoaded(6);  // unknown: nothing changes
-  EXPECT_FALSE(panel.Item(0)->m_bLoaded);
+  EXPECT_FALSE(panel.Item(0)->m_pCell->m_bLoaded);
   panel.MarkItemLoaded(5);
-  EXPECT_TRUE(panel.Item(0)->m_bLoaded);
-  EXPECT_FALSE(panel.Item(1)->m_bLoaded);
+  EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
+  EXPECT_FALSE(panel.Item(1)->m_pCell->m_bLoaded);
 }
 
 TEST_F(PreviewDlgTest, MarkingIgnoresIndexesOutsideTheList) {
@@ -183,7 +183,8 @@ TEST_F(PreviewDlgTest, LoadsEveryRecordInOrderAsLoaded) {
     const PreviewItem* item = panel.Item(i);
     EXPECT_EQ(item->m_nKind, kinds[i]) << i;
     EXPECT_EQ(item->m_strLocalPath, QString::fromLatin1(paths[i])) << i;
-    EXPECT_TRUE(item->m_bLoaded) << i;
+    // A text clip is ready only once its file could be read (there is none here).
+    EXPECT_EQ(item->m_pCell->m_bLoaded, kinds[i] != kKindText) << i;
   }
   EXPECT_EQ(panel.Item(1)->m_strTime, CPreviewDlg::TimeLabel(2000));
 }

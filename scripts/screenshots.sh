@@ -44,5 +44,8 @@ click $((1654 + 90 + 17)) $((38 + 57)); shot 05-wide 3
 # The wide window ends at (189, 38), 1536 wide.
 click $((189 + 1536 - 93 + 17)) $((38 + 57)); shot 06-wide-account-card 2
 xdotool key Escape
+# The panel starts at (10, 90) in the window; its first card at (14, 3), 213 apart.
+click $((189 + 10 + 14 + 105)) $((38 + 90 + 3 + 100))
+xdotool mousemove $((189 + 10 + 14 + 213 + 105)) $((38 + 90 + 3 + 100)); shot 06b-wide-selected-and-hover 1
 click $((189 + 1536 - 135 + 17)) $((38 + 57)); shot 07-narrow-again 3
 echo "data folder after the run:"; ls "$HOME/Documents/Quillory/demo@quillory.example/Data"

@@ -437,16 +437,16 @@ void CQuilloryDlg::OnShownTimer() {
   m_pShadow->Painter().Render(false, 100);
 }
 
+// A plain posted event rather than a queued call: the worker hands over
+// nothing but the wake-up, and no Qt-internal object crosses the threads.
 void CQuilloryDlg::BeginSyncPass() {
   m_bSyncing.store(true);
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        m_timerSpinner.start();
-        update();
-        m_spinner.Start();
-      },
-      Qt::QueuedConnection);
+  QCoreApplication::postEvent(this, new QEvent(SyncPassStartedEvent()));
+}
+
+QEvent::Type CQuilloryDlg::SyncPassStartedEvent() {
+  static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return s_type;
 }
 
 void CQuilloryDlg::EndSyncPass() { m_bSyncing.store(false); }
@@ -540,6 +540,12 @@ void CQuilloryDlg::changeEvent(QEvent* event) {
 }
 
 bool CQuilloryDlg::event(QEvent* event) {
+  if (event->type() == SyncPassStartedEvent()) {
+    m_timerSpinner.start();
+    update();
+    m_spinner.Start();
+    return true;
+  }
   const bool handled = QWidget::event(event);
   // Coming back from another program: the shadow returns with the focus.
   // Not while the window slides in; the end of the slide shows it.

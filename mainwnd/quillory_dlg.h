@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QString>
 #include <QTimer>
+#include <QEvent>
 #include <QWidget>
 
 #include <atomic>
@@ -146,6 +147,8 @@ class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
+  // The worker's "a pass begins", run on the window thread.
+  static QEvent::Type SyncPassStartedEvent();
 
  private:
   CTransButton* MakeButton(int nId, int nTipId, unsigned normal, unsigned hover,

@@ -19,7 +19,7 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 echo "== thread sanitizer: threaded tests"
 # Only the programs of the tests labelled tsan are built in this tree.
-QUILLORY_BUILD_TARGETS="tidewell_test_thread_safety shell_test_sync_worker quillory-cloud \
+QUILLORY_BUILD_TARGETS="tidewell_test_thread_safety shell_test_sync_worker mainwnd_test_reports_while_rendering quillory-cloud \
   $(cd tools/cloud-emulator/tests && ls test_*.cpp | sed 's/^/cloud_emulator_/; s/\.cpp$//')" \
   bash scripts/build.sh build-tsan -DQUILLORY_SANITIZE=thread
 if ctest --test-dir build-tsan -N -L tsan | grep -q "Total Tests: [1-9]"; then

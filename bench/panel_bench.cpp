@@ -1,0 +1,305 @@
+// Item panel benchmark, offscreen, in the wide mode of a 1536 × 967 main window:
+//   1. start-up: N captures appended (as loaded) and the first rendering,
+//   2. scrolling top to bottom one row per frame: mean and 99th-percentile frame,
+//   3. steady frames with nothing new in view: mean,
+//   4. resident memory after scrolling through all,
+//   5. time until every picture of the first screen is drawn, first and second start.
+// The captures: a third 4032 × 3024 JPEGs (four distinct ones hard-linked under
+// many names), a third text clips, a third recordings.
+// Usage: panel_bench [--captures N]
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include "bench_clock.h"
+#include "main_layout.h"
+#include "panel_layout.h"
+#include "preview_dlg.h"
+
+#include <skin/scrollbar.h>
+
+namespace fs = std::filesystem;
+using bench::Stopwatch;
+
+namespace {
+
+constexpr int kWindowWidth = 1536;
+constexpr int kWindowHeight = 967;
+constexpr int kText = 1, kImage = 2, kRecording = 4;  // item kinds
+constexpr int kSteadyFrames = 200;
+
+struct Capture {
+    QString strPath;
+    int nKind;
+};
+
+// A phone-sized picture that does not compress to nothing.
+void WritePhoto(const fs::path& path, int nVariant) {
+    QImage image(4032, 3024, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 4032, 3024);
+    sky.setColorAt(0, QColor::fromHsv((nVariant * 80) % 360, 180, 230));
+    sky.setColorAt(1, QColor::fromHsv((nVariant * 80 + 140) % 360, 200, 90));
+    p.fillRect(image.rect(), sky);
+    for (int i = 0; i < 24; ++i) {
+        const QPointF centre(400 + (i * 997 + nVariant * 331) % 3300, 300 + (i * 613 + nVariant * 211) % 2500);
+        QRadialGradient spot(centre, 150 + (i * 37) % 400);
+        spot.setColorAt(0, QColor::fromHsv((i * 29 + nVariant * 50) % 360, 220, 250, 220));
+        spot.setColorAt(1, QColor(0, 0, 0, 0));
+        p.setBrush(spot);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(centre, 550.0, 550.0);
+    }
+    p.end();
+    // Sensor grain: a phone's JPEG of this size is megabytes, and its entropy
+    // data is what a scaled decode still has to read through.
+    std::uint32_t seed = 0x9e3779b9u * static_cast<std::uint32_t>(nVariant + 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(seed >> 27) - 16;
+            const QRgb c = line[x];
+            line[x] = qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
+                           std::clamp(qBlue(c) + grain, 0, 255));
+        }
+    }
+    QImageWriter writer(QString::fromStdString(path.string()), "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), qPrintable(writer.errorString()));
+        std::exit(1);
+    }
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+// The account's Data folder: captures listed newest first, as the panel shows them.
+std::vector<Capture> MakeCaptures(const fs::path& data, int nCount) {
+    fs::create_directories(data / "originals");
+    std::vector<fs::path> photos;
+    for (int v = 0; v < 4; ++v) {
+        photos.push_back(data / "originals" / ("photo" + std::to_string(v) + ".jpg"));
+        WritePhoto(photos.back(), v);
+    }
+    std::vector<Capture> captures;
+    captures.reserve(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i) {
+        const std::string stem = "capture" + std::to_string(i);
+        fs::path path;
+        int kind = 0;
+        switch (i % 3) {
+            case 0:
+                path = data / (stem + ".jpg");
+                fs::create_hard_link(photos[static_cast<size_t>(i / 3 % 4)], path);
+                kind = kImage;
+                break;
+            case 1: {
+                path = data / (stem + ".txt");
+                std::string text = "Note " + std::to_string(i) + ": ";
+                while (text.size() < 300) text += "the quick brown fox jumps over the lazy dog, ";
+                WriteFile(path, text);
+                kind = kText;
+                break;
+            }
+            default:
+                path = data / (stem + ".m4a");
+                WriteFile(path, std::string(2048, '\x5a'));
+                kind = kRecording;
+                break;
+        }
+        captures.push_back({QString::fromStdString(path.string()), kind});
+    }
+    return captures;
+}
+
+double Ms(const Stopwatch& watch) { return watch.Elapsed().wall * 1000.0; }
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+class Bench {
+public:
+    Bench(const std::vector<Capture>& captures, const QString& strThumbnails)
+        : m_frame(kWindowWidth, kWindowHeight, QImage::Format_ARGB32_Premultiplied),
+          m_rcPanel(CMainLayout::PanelRect(kWindowWidth, kWindowHeight)),
+          m_captures(captures),
+          m_strThumbnails(strThumbnails) {}
+
+    // Makes the panel, appends every capture and renders once; the time in ms.
+    double Start() {
+        m_pPanel = std::make_unique<CPreviewDlg>(nullptr, nullptr, [] {}, m_strThumbnails);
+        m_pPanel->SetDrawnByParent(true);
+        m_pPanel->resize(m_rcPanel.size());
+        m_pPanel->SetMode(true);
+        const Stopwatch watch;
+        const std::int64_t now = 1'780'000'000;
+        for (size_t i = 0; i < m_captures.size(); ++i)
+            m_pPanel->InsertItem(m_captures[i].strPath, m_captures[i].nKind, static_cast<std::int64_t>(i) + 1,
+                                 now - static_cast<std::int64_t>(i) * 60, -1, true);
+        Render();
+        return Ms(watch);
+    }
+
+    double Render() {
+        const Stopwatch watch;
+        QPainter dc(&m_frame);
+        m_pPanel->RenderInto(dc, m_rcPanel.x(), m_rcPanel.y());
+        return Ms(watch);
+    }
+
+    bool AnyWaiting() const {
+        const CPanelLayout& layout = m_pPanel->Layout();
+        for (int i = layout.FirstIndex(); i < layout.DrawnEnd(); ++i) {
+            const PreviewItem* item = m_pPanel->Item(i);
+            if (item != nullptr && item->m_nKind == kImage && item->m_pCell->IsWaiting()) return true;
+        }
+        return false;
+    }
+
+    // Renders and takes arriving pictures until the drawn range waits for none.
+    double UntilFirstScreenDrawn(double limitMs) {
+        const Stopwatch watch;
+        for (;;) {
+            Render();
+            if (!AnyWaiting()) return Ms(watch);
+            if (Ms(watch) > limitMs) return -1;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+    }
+
+    // One row per frame from the top to the end; every frame's time in ms.
+    std::vector<double> Scroll() {
+        std::vector<double> frames;
+        const int row = CPanelLayout::kWideRowPitch;
+        for (int offset = 0;; offset += row) {
+            const int set = ScrollTo(offset);
+            frames.push_back(Render());
+            QCoreApplication::processEvents();
+            if (set < offset) break;
+        }
+        return frames;
+    }
+
+    // As the scroll bar's thumb would; the offset the panel took.
+    int ScrollTo(int offset) {
+        CVScrollEvent event(SB_THUMBTRACK, offset);
+        QCoreApplication::sendEvent(m_pPanel.get(), &event);
+        return m_pPanel->Layout().ScrollOffset();
+    }
+    CPreviewDlg& Panel() { return *m_pPanel; }
+    void Close() { m_pPanel.reset(); }
+
+private:
+    QImage m_frame;
+    QRect m_rcPanel;
+    const std::vector<Capture>& m_captures;
+    QString m_strThumbnails;
+    std::unique_ptr<CPreviewDlg> m_pPanel;
+};
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int captures = 10000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--captures") == 0 && i + 1 < argc) {
+            captures = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--captures N]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (captures < 3) {
+        std::fprintf(stderr, "--captures needs at least 3\n");
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+
+    char pattern[] = "/tmp/panel_bench.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    const Stopwatch making;
+    const std::vector<Capture> list = MakeCaptures(root / "Data", captures);
+    const QString thumbnails = QString::fromStdString((root / "thumbnails").string());
+    std::printf("account: %d captures (%d pictures 4032x3024 JPEG, %d text clips, %d recordings), made in %.1f s\n",
+                captures, (captures + 2) / 3, (captures + 1) / 3, captures / 3, making.Elapsed().wall);
+
+    {
+        Bench bench(list, thumbnails);
+        const double start = bench.Start();
+        const CPanelLayout& layout = bench.Panel().Layout();
+        std::printf("panel: wide, %dx%d, %d columns, %d cells drawn\n", bench.Panel().width(), bench.Panel().height(),
+                    layout.Columns(), layout.DrawnEnd() - layout.FirstIndex());
+        std::printf("start-up (InsertItem of all, first rendering): %.1f ms (goal <= 300 ms: %s)\n", start,
+                    Verdict(start <= 300));
+        const double first = bench.UntilFirstScreenDrawn(30000);
+        std::printf("first screen's pictures drawn, first start (empty thumbnail folder): %.0f ms (goal <= 1000 ms: %s)\n",
+                    first, Verdict(first >= 0 && first <= 1000));
+
+        std::vector<double> frames = bench.Scroll();
+        double sum = 0;
+        for (double f : frames) sum += f;
+        std::sort(frames.begin(), frames.end());
+        const double p99 = frames[std::min(frames.size() - 1, static_cast<size_t>(frames.size() * 0.99))];
+        std::printf("scrolling one row per frame, %zu frames: mean %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 <= 16 ms: %s)\n",
+                    frames.size(), sum / static_cast<double>(frames.size()), p99, frames.back(), Verdict(p99 <= 16));
+
+        // Let the last screen's pictures arrive, then nothing new comes into view.
+        bench.UntilFirstScreenDrawn(30000);
+        double steady = 0;
+        for (int i = 0; i < kSteadyFrames; ++i) steady += bench.Render();
+        steady /= kSteadyFrames;
+        std::printf("steady frame (nothing new in view), mean of %d: %.3f ms (goal <= 4 ms: %s)\n", kSteadyFrames, steady,
+                    Verdict(steady <= 4));
+
+        const long rss = ResidentKb();
+        std::printf("resident memory after scrolling through all: %.1f MB (goal <= 200 MB: %s)\n", rss / 1024.0,
+                    Verdict(rss >= 0 && rss <= 200 * 1024));
+    }
+    {
+        Bench bench(list, thumbnails);
+        bench.Start();
+        const double second = bench.UntilFirstScreenDrawn(30000);
+        std::printf("first screen's pictures drawn, second start (same thumbnail folder): %.0f ms (goal <= 150 ms: %s)\n",
+                    second, Verdict(second >= 0 && second <= 150));
+    }
+    std::printf("window-thread stall during a first sync of 2,000 captures (goal <= 30 ms): not measured here\n");
+    std::fflush(stdout);
+
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return 0;
+}

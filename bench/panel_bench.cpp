@@ -3,7 +3,9 @@
 //   2. scrolling top to bottom one row per frame: mean and 99th-percentile frame,
 //   3. steady frames with nothing new in view: mean,
 //   4. resident memory after scrolling through all,
-//   5. time until every picture of the first screen is drawn, first and second start.
+//   5. time until every picture of the first screen is drawn, first and second start,
+//   6. the window thread's longest stall while a first sync of 2,000 captures from the
+//      cloud emulator runs and reports into the panel.
 // The captures: a third 4032 × 3024 JPEGs (four distinct ones hard-linked under
 // many names), a third text clips, a third recordings.
 // Usage: panel_bench [--captures N]
@@ -24,6 +26,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+
+#include <cloud_emulator/emulator.h>
+#include <shell/sync_worker.h>
+#include <shell/tidewell_client.h>
+#include <tidewell/tidewell.h>
 
 #include "bench_clock.h"
 #include "main_layout.h"
@@ -226,6 +233,71 @@ private:
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// The panel as the worker sees it: reports go to it, on this thread.
+class PanelView : public ISyncView {
+public:
+    explicit PanelView(CPreviewDlg* pPanel) : m_pPanel(pPanel) {}
+    void BeginSyncPass() override {}
+    void EndSyncPass() override {}
+    IPreviewItems* ReportTarget() override { return m_pPanel; }
+    QObject* ReportContext() override { return m_pPanel; }
+
+private:
+    CPreviewDlg* m_pPanel;
+};
+
+// The longest turn of the window thread's loop (its events and one rendering of the
+// panel) while the worker syncs nCount new captures and reports them; -1 on failure.
+double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
+    fs::create_directories(root);
+    QuilloryCloud::Emulator cloud;
+    QuilloryCloud::Options options;
+    options.caOutPath = (root / "ca.pem").string();
+    options.logBodies = false;
+    if (!cloud.Start(options)) {
+        std::fprintf(stderr, "the cloud emulator did not start: %s\n", cloud.LastError().c_str());
+        return -1;
+    }
+    const std::string user = "bench@quillory.example";
+    cloud.AddAccount(user, "bench-password");
+    cloud.AddSyntheticFiles(user, nCount, 20 * 1024);
+    setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
+    setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
+    const fs::path account = root / "account";
+    fs::create_directories(account);
+    ISyncDataSet* pSet = GetSyncDataSet(QString::fromStdString(account.string()).toStdU16String().c_str());
+    if (pSet == nullptr) return -1;
+    double worst = -1;
+    {
+        CPreviewDlg panel(nullptr, pSet, [] {}, thumbnails);
+        panel.setGeometry(CMainLayout::PanelRect(kWindowWidth, kWindowHeight));
+        panel.SetMode(true);
+        CTidewellClient client(pSet);
+        CSyncWorker worker(pSet, &client, u"bench@quillory.example", u"bench-password");
+        PanelView view(&panel);
+        QImage frame(kWindowWidth, kWindowHeight, QImage::Format_ARGB32_Premultiplied);
+        worker.Start(&view);
+        worker.RequestSync();
+        const Stopwatch total;
+        while ((worker.PassCount() == 0 || panel.ItemCount() < nCount) && total.Elapsed().wall < 120) {
+            const Stopwatch turn;
+            QApplication::processEvents();
+            QPainter dc(&frame);
+            panel.RenderInto(dc, 0, 0);
+            dc.end();
+            worst = std::max(worst, Ms(turn));
+        }
+        if (panel.ItemCount() < nCount) {
+            std::fprintf(stderr, "the sync brought %d of %d captures (%zu requests reached the emulator)\n",
+                         panel.ItemCount(), nCount, cloud.Requests().size());
+            worst = -1;
+        }
+        worker.Stop();
+    }
+    pSet->Release();
+    return worst;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,7 +368,9 @@ int main(int argc, char** argv) {
         std::printf("first screen's pictures drawn, second start (same thumbnail folder): %.0f ms (goal <= 150 ms: %s)\n",
                     second, Verdict(second >= 0 && second <= 150));
     }
-    std::printf("window-thread stall during a first sync of 2,000 captures (goal <= 30 ms): not measured here\n");
+    const double stall = SyncStall(root / "sync", thumbnails, 2000);
+    std::printf("window-thread stall during a first sync of 2,000 captures: longest turn %.1f ms (goal <= 30 ms: %s)\n",
+                stall, Verdict(stall >= 0 && stall <= 30));
     std::fflush(stdout);
 
     std::error_code ec;

@@ -193,14 +193,18 @@ void CMediaPlayer::DrawText(QPainter& dc, const QRect& rcBox) {
     m_textFont = font;
     m_textBox = rcBox.size();
     m_bTextLaidOut = true;
-    QString text = m_strText;
+    const int lineSpacing = std::max(1, metrics.lineSpacing());
+    const int maxLines = std::max(1, rcBox.height() / lineSpacing);
+    // No character is narrower than 2 pixels, so the box never shows more than
+    // this; shaping the rest cost milliseconds a card (a 4 KiB word took ~2 ms).
+    // One character more keeps "text follows" visible to the ellipsis rule.
+    const qsizetype shown = static_cast<qsizetype>(maxLines) * std::max(1, rcBox.width() / 2) + 1;
+    QString text = m_strText.left(shown);
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
-    const int lineSpacing = std::max(1, metrics.lineSpacing());
-    const int maxLines = std::max(1, rcBox.height() / lineSpacing);
     layout.beginLayout();
     for (;;) {
       QTextLine line = layout.createLine();

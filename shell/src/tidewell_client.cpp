@@ -1,6 +1,7 @@
 #include "shell/tidewell_client.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 
 #include "shell/item_kind.h"
@@ -27,15 +28,28 @@ class CReportPump final : public QObject {
     return s_type;
   }
 
+  // After a turn's share: a timer, not a posted event, so that the window
+  // thread paints and answers before it takes the next share (posted events
+  // that arrive while posted events are sent are sent in the same turn).
+  void WakeLater() {
+    if (m_nTimer == 0) m_nTimer = startTimer(0);
+  }
+
  protected:
   bool event(QEvent* e) override {
     if (e->type() != WakeType()) return QObject::event(e);
     m_pClient->DrainReports();
     return true;
   }
+  void timerEvent(QTimerEvent*) override {
+    killTimer(m_nTimer);
+    m_nTimer = 0;
+    m_pClient->DrainReports();
+  }
 
  private:
   CTidewellClient* m_pClient;
+  int m_nTimer = 0;
 };
 
 }  // namespace
@@ -59,13 +73,28 @@ void CTidewellClient::Post(Report report) {
   if (wake) QCoreApplication::postEvent(m_pPump, new QEvent(CReportPump::WakeType()));
 }
 
+// A first sync reports thousands of captures in a burst; the window thread
+// takes them a few milliseconds at a time, so it keeps painting and answering.
 void CTidewellClient::DrainReports() {
   std::vector<Report> reports;
   {
     std::lock_guard lock(m_mutex);
     reports.swap(m_reports);
   }
-  for (Report& report : reports) report(*m_pItems);
+  QElapsedTimer spent;
+  spent.start();
+  std::size_t done = 0;
+  while (done < reports.size()) {
+    reports[done++](*m_pItems);
+    if (spent.elapsed() >= kDrainBudgetMs) break;
+  }
+  if (done == reports.size()) return;
+  {
+    std::lock_guard lock(m_mutex);
+    m_reports.insert(m_reports.begin(), std::make_move_iterator(reports.begin() + static_cast<std::ptrdiff_t>(done)),
+                     std::make_move_iterator(reports.end()));
+  }
+  static_cast<CReportPump*>(m_pPump)->WakeLater();
 }
 
 // The path and kind are worked out here, on the worker; only the panel's

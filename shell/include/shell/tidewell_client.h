@@ -19,6 +19,9 @@
 
 class CTidewellClient final : public ITidewellClient {
  public:
+  // The most time one turn of the window thread spends on reports.
+  static constexpr int kDrainBudgetMs = 8;
+
   explicit CTidewellClient(ISyncDataSet* pDataSet);
 
   // The panel and the object whose thread runs its changes (the main

@@ -1,0 +1,20 @@
+// Records what a viewer asks of its item panel.
+#pragma once
+
+#include "viewer_host.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct FakeViewerHost : IViewerHost {
+  void ShowViewerPad(int nIndex, std::int64_t nItemId) override {
+    padRequests.emplace_back(nIndex, nItemId);
+  }
+  void HideActionPads() override { ++hideRequests; }
+  QRect SinglePadRect() const override { return padRect; }
+
+  std::vector<std::pair<int, std::int64_t>> padRequests;
+  int hideRequests = 0;
+  QRect padRect;
+};

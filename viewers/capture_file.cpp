@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QStringDecoder>
 
 namespace {
 
@@ -23,7 +24,9 @@ std::optional<QString> ReadCaptureText(const QString& strPath, QString* pError) 
     return std::nullopt;
   }
   const qsizetype end = bytes.indexOf('\0');
-  return QString::fromUtf8(bytes.constData(), end < 0 ? bytes.size() : end);
+  // A byte-order mark is part of what the capture holds: kept as U+FEFF.
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+  return decoder.decode(QByteArrayView(bytes.constData(), end < 0 ? bytes.size() : end));
 }
 
 QImage LoadCapturePicture(const QString& strPath, QString* pError) {

@@ -1,8 +1,10 @@
 #include "pad_fade.h"
 
+#include <algorithm>
+
 std::vector<int> CPadFade::Steps(bool bShow) {
   std::vector<int> steps;
   for (int percent = 0; percent <= kLast; percent += kStep) steps.push_back(percent);
-  if (!bShow) steps.assign(steps.rbegin(), steps.rend());
+  if (!bShow) std::reverse(steps.begin(), steps.end());
   return steps;
 }

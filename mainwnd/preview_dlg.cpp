@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "menu_pad.h"
+#include "more_menu_pad.h"
 #include "picture_loader.h"
 #include "thumbnail_cache.h"
 
@@ -37,13 +39,16 @@ bool IsPlainPath(const QString& path) {
 }  // namespace
 
 CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
-                         std::function<void()> syncRequested, const QString& strThumbnailFolder)
+                         std::function<void()> syncRequested, const QString& strThumbnailFolder,
+                         FolderChooser chooseFolder)
     : QWidget(parent),
       m_pDataSet(pDataSet),
       m_fnSyncRequested(std::move(syncRequested)),
       m_pThumbnails(std::make_unique<CThumbnailCache>(strThumbnailFolder)),
       m_pLoader(std::make_unique<CPictureLoader>(m_pThumbnails.get())),
-      m_scrollBar(this) {
+      m_scrollBar(this),
+      m_pSinglePad(new CMenuPad(this, this, chooseFolder)),
+      m_pListPad(new CMoreMenuPad(this, this, chooseFolder)) {
   // The main window draws what lies under the panel and the panel over it.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
@@ -60,7 +65,11 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
   m_timerFade.start();
 }
 
-CPreviewDlg::~CPreviewDlg() = default;
+CPreviewDlg::~CPreviewDlg() {
+  // The cells hand their pictures back to the loader: they go while it is there.
+  m_drawnCells.clear();
+  m_items.clear();
+}
 
 int CPreviewDlg::FindItem(std::int64_t nFileId) const {
   for (size_t i = 0; i < m_items.size(); ++i)
@@ -235,18 +244,90 @@ void CPreviewDlg::OpenItem(int nIndex) {
 }
 
 void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y) {
+  const bool bCtrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+  ShowActionPad(nIndex, bFromViewer, bMultiSelect, x, y, bCtrl);
+}
+
+void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y,
+                                bool bCtrl) {
   QWidget* main = window();
   const QRect rcMain = main != nullptr ? main->frameGeometry() : QRect();
   const QPoint anchor = CPanelLayout::ActionPadAnchor(QPoint(x, y), rcMain, m_bWide);
   if (!bFromViewer) HideActionPads();
   if (nIndex < 0 || nIndex >= ItemCount()) return;
-  const bool listPad = (bMultiSelect && (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) ||
-                       m_items[static_cast<size_t>(nIndex)]->m_nKind == kKindRecording;
-  m_ptLastPad = CPanelLayout::ActionPadPosition(anchor, listPad ? kListPadSize : kSinglePadSize,
-                                                bFromViewer, m_bWide, rcMain);
+  const bool bFromPanel = !bFromViewer;
+  auto place = [&](CActionPad& pad, const QSize& size) {
+    m_ptLastPad = CPanelLayout::ActionPadPosition(anchor, size, bFromViewer, m_bWide, rcMain);
+    pad.move(m_ptLastPad);
+  };
+  auto fillList = [&](bool bSelection) {
+    m_pListPad->ClearItems();
+    if (!bSelection) {
+      m_pListPad->AddItem(nIndex);
+      return;
+    }
+    for (int i = 0; i < ItemCount(); ++i)
+      if (m_items[static_cast<size_t>(i)]->m_pCell->m_bSelected) m_pListPad->AddItem(i);
+  };
+
+  if (bCtrl && bMultiSelect) {
+    if (m_pSinglePad->isVisible()) {
+      fillList(true);
+      place(*m_pListPad, kListPadSize);
+      m_pListPad->ShowPad(true, true);
+      m_pSinglePad->ShowPad(false, bFromPanel);
+    } else if (m_pListPad->isVisible()) {
+      fillList(true);
+      if (bFromPanel) m_pListPad->setFocus();
+    } else {
+      fillList(true);
+      place(*m_pListPad, kListPadSize);
+      Redraw();
+      m_pListPad->ShowPad(true, bFromPanel);
+    }
+  } else {
+    const bool bRecording = m_items[static_cast<size_t>(nIndex)]->m_nKind == kKindRecording;
+    CActionPad& pad = bRecording ? static_cast<CActionPad&>(*m_pListPad) : *m_pSinglePad;
+    pad.ResetIdleCount();
+    if (pad.isVisible() && pad.IsFromPanel() == bFromPanel) return;
+    if (pad.isVisible()) pad.ShowPad(false, bFromPanel);
+    if (bRecording)
+      fillList(false);
+    else
+      m_pSinglePad->SetItem(nIndex, FileIdAt(nIndex));
+    place(pad, bRecording ? kListPadSize : kSinglePadSize);
+    Redraw();
+    pad.ShowPad(true, bFromPanel);
+  }
+  if (bFromPanel) {
+    CActionPad& shown = m_pListPad->isVisible() ? static_cast<CActionPad&>(*m_pListPad) : *m_pSinglePad;
+    shown.activateWindow();
+    shown.setFocus();
+  }
 }
 
-void CPreviewDlg::HideActionPads() {}
+void CPreviewDlg::HideActionPads() {
+  for (CActionPad* pad : {static_cast<CActionPad*>(m_pSinglePad), static_cast<CActionPad*>(m_pListPad)})
+    if (pad->isVisible()) pad->ShowPad(false, true);
+}
+
+void CPreviewDlg::ShowViewerPad(int nIndex, std::int64_t nItemId) {
+  ShowActionPad(ResolveItem(nIndex, nItemId), true, false, 0, 0, false);
+}
+
+QRect CPreviewDlg::SinglePadRect() const {
+  return m_pSinglePad->isVisible() ? m_pSinglePad->frameGeometry() : QRect();
+}
+
+int CPreviewDlg::ResolveItem(int nIndex, std::int64_t nItemId) const {
+  if (FileIdAt(nIndex) == nItemId && nItemId != 0) return nIndex;
+  return nItemId != 0 ? FindItem(nItemId) : -1;
+}
+
+QString CPreviewDlg::ItemPath(int nIndex) const {
+  const PreviewItem* item = Item(nIndex);
+  return item != nullptr ? item->m_strLocalPath : QString();
+}
 
 bool CPreviewDlg::OnSpinTick() {
   bool turned = false;
@@ -372,7 +453,8 @@ void CPreviewDlg::mouseReleaseEvent(QMouseEvent* e) {
       SelectItem(index, e->modifiers() & Qt::ControlModifier);
       UpdateHover(pt);
       const QPoint origin = mapToGlobal(m_layout.CellOrigin(index));
-      ShowActionPad(index, false, true, origin.x(), origin.y());
+      ShowActionPad(index, false, true, origin.x(), origin.y(),
+                    e->modifiers() & Qt::ControlModifier);
       Redraw();
     }
     return;

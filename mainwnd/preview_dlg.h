@@ -8,6 +8,8 @@
 
 #include <shell/preview_items.h>
 #include <skin/scrollbar.h>
+#include <action_pad.h>
+#include <viewer_host.h>
 
 #include <QTimer>
 #include <QWidget>
@@ -17,12 +19,14 @@
 #include <memory>
 #include <vector>
 
+class CMenuPad;
+class CMoreMenuPad;
 class CPictureLoader;
 class CThumbnailCache;
 class ISyncDataSet;
 class QPainter;
 
-class CPreviewDlg : public QWidget, public IPreviewItems {
+class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, public IPadHost {
   Q_OBJECT
 
  public:
@@ -36,9 +40,10 @@ class CPreviewDlg : public QWidget, public IPreviewItems {
   // pDataSet: where removed items' records go (may be null in tests of the
   // list alone). syncRequested: asked once after removals, so that the next
   // pass deletes the remote copies. strThumbnailFolder: where picture
-  // thumbnails are kept; empty for the desktop's own folder.
+  // thumbnails are kept; empty for the desktop's own folder. chooseFolder:
+  // where the pads' exports go; empty for the desktop's folder chooser.
   CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet, std::function<void()> syncRequested,
-              const QString& strThumbnailFolder = {});
+              const QString& strThumbnailFolder = {}, FolderChooser chooseFolder = {});
   ~CPreviewDlg() override;
 
   // IPreviewItems
@@ -68,15 +73,29 @@ class CPreviewDlg : public QWidget, public IPreviewItems {
   // Every cell's look for the mouse point (panel coordinates); true when
   // one changed, and then the panel is drawn again.
   bool UpdateHover(const QPoint& pt);
-  void MarkItemCopied(int nIndex);
+  void MarkItemCopied(int nIndex) override;
   // Opens the item in its viewer when its content is ready.
   void OpenItem(int nIndex);
-  // Places the action pad for the item whose cell stands at (x, y) on the
-  // screen. The pads arrive with the viewers; until then this works out
-  // where the pad goes (LastPadPosition) and shows nothing.
+  // Shows the action pad of the item whose cell stands at (x, y) on the
+  // screen, or beside the main window for a viewer; with Ctrl held and
+  // bMultiSelect, the list pad of every selected item.
   void ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y);
-  void HideActionPads();
+  // The same with the Ctrl key's state given.
+  void ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y, bool bCtrl);
+  void HideActionPads() override;
   QPoint LastPadPosition() const { return m_ptLastPad; }
+  CMenuPad& SinglePad() { return *m_pSinglePad; }
+  CMoreMenuPad& ListPad() { return *m_pListPad; }
+
+  // IViewerHost
+  void ShowViewerPad(int nIndex, std::int64_t nItemId) override;
+  QRect SinglePadRect() const override;
+  // IPadHost
+  int ResolveItem(int nIndex, std::int64_t nItemId) const override;
+  QString ItemPath(int nIndex) const override;
+  std::int64_t ItemId(int nIndex) const override { return FileIdAt(nIndex); }
+  void DeleteItem(int nIndex) override { MarkItemForRemoval(nIndex, true); }
+  void RepaintPanel() override { Redraw(); }
   // Opening an item: the viewers' entry, set by whoever owns them.
   void SetOpenHandler(std::function<void(int nIndex)> open) { m_fnOpen = std::move(open); }
 
@@ -136,6 +155,8 @@ class CPreviewDlg : public QWidget, public IPreviewItems {
   bool m_bDrawnByParent = false;
   bool m_bSpinning = false;
   QPoint m_ptLastPad;
+  CMenuPad* m_pSinglePad;     // owned as a child window
+  CMoreMenuPad* m_pListPad;
   QTimer m_timerSpin;
   QTimer m_timerFade;
 };

@@ -109,6 +109,12 @@ protected:
 FERROLINK_API IVaultIOlayout* GetIOManager();
 FERROLINK_API void ReleaseIOManager(IVaultIOlayout* pManager);
 
+// Why the calling thread's latest failed operation of this library failed, in words (for
+// example "the server's certificate is not trusted (...)"); empty when it gave no reason.
+// Each operation that talks to the service starts it afresh; the text stays valid until the
+// thread's next call of this library.
+FERROLINK_API const char16_t* GetLastFailureText();
+
 }  // namespace Harbor
 
 // Kept for binary compatibility with older callers; it has no state.

@@ -11,6 +11,7 @@
 #include "protocol/folder_resolution.h"
 #include "protocol/transfer.h"
 #include "protocol/wire_text.h"
+#include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
 #include "util/read_whole_file.h"
@@ -32,7 +33,8 @@ void CopyOut(const std::u16string& strText, char16_t* pszBuffer) {
 
 int CIVaultIOlayoutKestrel::FetchBookInfo(char16_t* pszPath, unsigned* pnLength,
                                           const char16_t* pszKnownChecksum) {
-    if (StopRequested()) return Harbor::kResultFailed;
+    ClearFailure();
+    if (NoteIfStopped()) return Harbor::kResultFailed;
     if (!pszKnownChecksum || !pnLength) return Harbor::kResultInvalidArgument;
     if (*pnLength < kPathCapacity) {
         *pnLength = kPathCapacity;
@@ -122,6 +124,7 @@ int CIVaultIOlayoutKestrel::SetBookInfoFields(const char16_t* pszText, int nVN) 
 
 int CIVaultIOlayoutKestrel::StoreBookInfo(const char16_t* pszLocalPath, char16_t* pszChecksum,
                                           unsigned* pnLength) {
+    ClearFailure();
     if (StopRequested() || !pszLocalPath) return Harbor::kResultFailed;
     std::string strContent;
     if (!ReadWholeFile(Utf8FromUtf16(pszLocalPath), strContent)) return Harbor::kResultFailed;

@@ -1,9 +1,12 @@
 // The library's exported names.
 #include <new>
+#include <string>
 
 #include <ferrolink/harbor.h>
 
 #include "manager/vault_io_layout_kestrel.h"
+#include "reply/failure_note.h"
+#include "text/wide_text.h"
 
 namespace Harbor {
 
@@ -12,6 +15,12 @@ IVaultIOlayout* GetIOManager() { return new (std::nothrow) HarborKestrel::CIVaul
 void ReleaseIOManager(IVaultIOlayout* pManager) {
     // Only managers made by GetIOManager ever reach here.
     delete static_cast<HarborKestrel::CIVaultIOlayoutKestrel*>(pManager);
+}
+
+const char16_t* GetLastFailureText() {
+    thread_local std::u16string t_strText;
+    t_strText = HarborKestrel::Utf16FromUtf8(HarborKestrel::FailureText());
+    return t_strText.c_str();
 }
 
 }  // namespace Harbor

@@ -5,6 +5,7 @@
 #include "manager/vault_io_layout_kestrel.h"
 #include "protocol/xml_escape.h"
 #include "protocol/folder_requests.h"
+#include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
 #include "util/created_time.h"
@@ -19,7 +20,8 @@ constexpr char kNoTagText[] = "MA==";               // Base64 of "0"
 
 // A second listing on the same manager replaces the first: a pass sees each file once.
 int CIVaultIOlayoutKestrel::ListEntries(std::int64_t, std::int64_t) {
-    if (StopRequested()) return Harbor::kResultFailed;
+    ClearFailure();
+    if (NoteIfStopped()) return Harbor::kResultFailed;
     if (!ResolveProductFolder()) return Harbor::kResultFailed;
     if (m_nProductFolderId == 0) return Harbor::kResultOk;
 
@@ -35,7 +37,10 @@ int CIVaultIOlayoutKestrel::ListEntries(std::int64_t, std::int64_t) {
     for (const TiXmlElement* pFile = pRoot->FirstChildElement("file"); pFile;
          pFile = pFile->NextSiblingElement("file")) {
         const char* pszDisplay = ChildText(pFile, "display");
-        if (!pszDisplay) return Harbor::kResultFailed;
+        if (!pszDisplay) {
+            NoteUnreadableReply("a file without \"display\"");
+            return Harbor::kResultFailed;
+        }
         if (std::strcmp(pszDisplay, kBookInfoDisplay) == 0) continue;
 
         auto pEntry = std::make_unique<EntryRecord>();
@@ -44,7 +49,10 @@ int CIVaultIOlayoutKestrel::ListEntries(std::int64_t, std::int64_t) {
         pEntry->nPageNumber = ParseInt64(strName);
 
         const char* pszId = ChildText(pFile, "id");
-        if (!pszId) return Harbor::kResultFailed;
+        if (!pszId) {
+            NoteUnreadableReply("a file without \"id\"");
+            return Harbor::kResultFailed;
+        }
         pEntry->nId = ParseInt64(pszId);
 
         if (const char* pszCreated = ChildText(pFile, "createdtime")) {

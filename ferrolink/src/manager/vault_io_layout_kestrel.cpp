@@ -4,6 +4,7 @@
 #include "page/page_kestrel.h"
 #include "protocol/folder_resolution.h"
 #include "protocol/sign_in.h"
+#include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
 #include "transport/transport.h"
@@ -33,8 +34,12 @@ int CIVaultIOlayoutKestrel::IsStopPending() { return StopRequested() ? 1 : 0; }
 int CIVaultIOlayoutKestrel::Reserved(int) { return Harbor::kResultOk; }
 
 int CIVaultIOlayoutKestrel::SignIn(const char16_t* pszUserId, const char16_t* pszPassword) {
-    if (StopRequested()) return Harbor::kResultFailed;
-    if (!pszUserId || !pszPassword) return Harbor::kResultBadCredentials;
+    ClearFailure();
+    if (NoteIfStopped()) return Harbor::kResultFailed;
+    if (!pszUserId || !pszPassword) {
+        NoteFailure("no user id or password given");
+        return Harbor::kResultBadCredentials;
+    }
 
     CloudSession& session = TheCloudSession();
     std::string strDigest;
@@ -42,14 +47,14 @@ int CIVaultIOlayoutKestrel::SignIn(const char16_t* pszUserId, const char16_t* ps
     session.m_strUserId = pszUserId;
     session.m_strPasswordDigest = Utf16FromUtf8(strDigest);
 
-    if (StopRequested()) return Harbor::kResultFailed;
+    if (NoteIfStopped()) return Harbor::kResultFailed;
     if (SignInFromTokenRecord()) return Harbor::kResultOk;
 
-    if (StopRequested()) return Harbor::kResultFailed;
+    if (NoteIfStopped()) return Harbor::kResultFailed;
     const int nResult = RunFullSignIn();
     if (nResult != Harbor::kResultOk) return nResult;
 
-    if (StopRequested()) return Harbor::kResultFailed;
+    if (NoteIfStopped()) return Harbor::kResultFailed;
     return StoreTokenRecord();
 }
 

@@ -8,6 +8,7 @@
 #include "protocol/folder_resolution.h"
 #include "protocol/transfer.h"
 #include "protocol/xml_escape.h"
+#include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
 #include "util/read_whole_file.h"
@@ -33,21 +34,24 @@ void CIPageKestrel::BuildBody() {
 }
 
 int CIPageKestrel::Remove() {
-    if (StopRequested()) return Harbor::kResultFailed;
+    ClearFailure();
+    if (NoteIfStopped()) return Harbor::kResultFailed;
     std::string strReply;
     return RemoveFile(m_nId, strReply) && ReplyConfirms(strReply) ? Harbor::kResultOk
                                                                   : Harbor::kResultFailed;
 }
 
 int CIPageKestrel::Rename(const char16_t* pszName) {
-    if (StopRequested() || !pszName) return Harbor::kResultFailed;
+    ClearFailure();
+    if (NoteIfStopped() || !pszName) return Harbor::kResultFailed;
     std::string strReply;
     return RenameFile(m_nId, pszName, strReply) && ReplyConfirms(strReply) ? Harbor::kResultOk
                                                                            : Harbor::kResultFailed;
 }
 
 int CIPageKestrel::Download(const char16_t* pszLocalPath, int) {
-    if (StopRequested() || !pszLocalPath || !*pszLocalPath) return Harbor::kResultFailed;
+    ClearFailure();
+    if (NoteIfStopped() || !pszLocalPath || !*pszLocalPath) return Harbor::kResultFailed;
     if (!DirectDownload(m_nId, std::filesystem::path(Utf8FromUtf16(pszLocalPath)))) {
         return Harbor::kResultFailed;
     }
@@ -56,7 +60,8 @@ int CIPageKestrel::Download(const char16_t* pszLocalPath, int) {
 }
 
 int CIPageKestrel::Commit() {
-    if (StopRequested()) return Harbor::kResultFailed;
+    ClearFailure();
+    if (NoteIfStopped()) return Harbor::kResultFailed;
     if (m_nId != 0 && m_strSourcePath.empty() && IsDeleted() == 0) return UpdateAttributesOnly();
     return UploadWhole();
 }
@@ -75,6 +80,7 @@ int CIPageKestrel::UploadWhole() {
     if (bDeleted) {
         strContent = "1";  // a deleted page still sends one byte in its place
     } else if (m_strSourcePath.empty() || !ReadWholeFile(Utf8FromUtf16(m_strSourcePath), strContent)) {
+        NoteFailure("cannot read " + Utf8FromUtf16(m_strSourcePath));
         return Harbor::kResultFailed;
     }
     // The announced size is a 32-bit number; a larger file cannot be described truthfully.

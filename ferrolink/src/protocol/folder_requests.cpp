@@ -2,6 +2,7 @@
 
 #include "protocol/wire_text.h"
 #include "protocol/xml_body.h"
+#include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "transport/exchange.h"
 
@@ -11,7 +12,10 @@ namespace {
 // A missing info-relay host (no sign-in yet) fails before anything is sent.
 bool SendToInfoRelay(const char* pszPath, const CXmlBody& body, std::string& strReply) {
     const CloudSession& session = TheCloudSession();
-    if (session.m_strInfoRelay.empty()) return false;
+    if (session.m_strInfoRelay.empty()) {
+        NoteFailure("not signed in: no info-relay host");
+        return false;
+    }
     HttpRequest request = MakeRequest(session.m_strInfoRelay, CRequestTarget(pszPath));
     request.body = body.Text();
     return ExchangeForText(request, strReply);

@@ -8,6 +8,7 @@
 #include "encoding/url_encoding.h"
 #include "protocol/xml_body.h"
 #include "reply/analysis_xml.h"
+#include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
 #include "transport/exchange.h"
@@ -78,11 +79,16 @@ int RunFullSignIn() {
         TiXmlDocument doc;
         const TiXmlElement* pRoot = nullptr;
         std::string strStatus;
-        if (!CAnalysisXml::ReadReplyStatus(strReply, doc, pRoot, strStatus) || strStatus[0] != '0') {
+        if (!CAnalysisXml::ReadReplyStatus(strReply, doc, pRoot, strStatus)) return Harbor::kResultFailed;
+        if (strStatus[0] != '0') {
+            NoteRefusedReply(strStatus);
             return Harbor::kResultFailed;
         }
         const char* pszGateway = CAnalysisXml::ChildText(pRoot, "servicegateway");
-        if (!pszGateway || !*pszGateway) return Harbor::kResultFailed;
+        if (!pszGateway || !*pszGateway) {
+            NoteUnreadableReply("no \"servicegateway\"");
+            return Harbor::kResultFailed;
+        }
         session.m_strServiceGateway = Utf16FromUtf8(pszGateway);
     }
 
@@ -97,8 +103,12 @@ int RunFullSignIn() {
     if (!CAnalysisXml::ReadReplyStatus(strReply, doc, pRoot, strStatus)) return Harbor::kResultFailed;
     if (strStatus[0] != '0') {
         switch (CAnalysisXml::ParseInt64(strStatus)) {
-        case 222: case 223: case 232: case 233: return Harbor::kResultBadCredentials;
-        default: return Harbor::kResultFailed;
+        case 222: case 223: case 232: case 233:
+            NoteFailure("the service refused the user id or password (status " + strStatus + ")");
+            return Harbor::kResultBadCredentials;
+        default:
+            NoteRefusedReply(strStatus);
+            return Harbor::kResultFailed;
         }
     }
     // Each value is kept as soon as it is read, as the session has always done. An empty one
@@ -110,7 +120,10 @@ int RunFullSignIn() {
     };
     for (const auto& [pszName, pTarget] : values) {
         const char* pszText = CAnalysisXml::ChildText(pRoot, pszName);
-        if (!pszText || !*pszText) return Harbor::kResultFailed;
+        if (!pszText || !*pszText) {
+            NoteUnreadableReply(std::string("no \"") + pszName + "\"");
+            return Harbor::kResultFailed;
+        }
         *pTarget = Utf16FromUtf8(pszText);
     }
     return Harbor::kResultOk;

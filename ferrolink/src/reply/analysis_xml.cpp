@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "reply/failure_note.h"
 #include "reply/markup_depth.h"
 
 namespace HarborKestrel {
@@ -17,13 +18,21 @@ constexpr int kMaxReplyDepth = 64;
 bool CAnalysisXml::ReadReplyStatus(const std::string& strReply, TiXmlDocument& doc,
                                    const TiXmlElement*& pRoot, std::string& strStatus) {
     // The parser stops at a zero byte, and so does the depth check.
-    if (!MarkupNestsWithin(strReply.c_str(), kMaxReplyDepth)) return false;
+    if (!MarkupNestsWithin(strReply.c_str(), kMaxReplyDepth)) {
+        NoteUnreadableReply("nested too deeply");
+        return false;
+    }
     doc.Parse(strReply.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (doc.Error()) return false;
+    if (doc.Error()) {
+        NoteUnreadableReply("not well-formed XML");
+        return false;
+    }
     const TiXmlElement* pFirst = doc.RootElement();
-    if (!pFirst) return false;
-    const TiXmlElement* pStatus = pFirst->FirstChildElement("status");
-    if (!pStatus || !pStatus->GetText()) return false;
+    const TiXmlElement* pStatus = pFirst ? pFirst->FirstChildElement("status") : nullptr;
+    if (!pStatus || !pStatus->GetText()) {
+        NoteUnreadableReply("no status");
+        return false;
+    }
     pRoot = pFirst;
     strStatus = pStatus->GetText();
     return true;
@@ -35,6 +44,7 @@ bool CAnalysisXml::ReadSuccessReply(const std::string& strReply, TiXmlDocument& 
     if (!ReadReplyStatus(strReply, doc, pRoot, strStatus)) return false;
     if (strStatus[0] == '0') return true;
     if (strStatus[0] == '2' && pTokener) pTokener->Clear();
+    NoteRefusedReply(strStatus);
     return false;
 }
 
@@ -53,7 +63,10 @@ bool CAnalysisXml::ReadReplyInt64(const char* pszName, std::int64_t& nValue, boo
         nValue = ParseInt64(pszText);
         return true;
     }
-    if (!bAllowMissing) return false;
+    if (!bAllowMissing) {
+        NoteUnreadableReply(std::string("no \"") + pszName + "\"");
+        return false;
+    }
     nValue = 0;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <ferrolink/harbor.h>
 
+#include "reply/failure_note.h"
 #include "transport/curl_transport.h"
 
 namespace HarborKestrel {
@@ -17,6 +18,12 @@ CloudSession& TheCloudSession() { return g_session; }
 bool StopRequested() {
     Harbor::INibTokener* pTokener = g_session.m_pTokener;
     return pTokener != nullptr && pTokener->GetValue() != 0;
+}
+
+bool NoteIfStopped() {
+    if (!StopRequested()) return false;
+    NoteFailure("stopped on request");
+    return true;
 }
 
 void DiscardTokenRecord() {

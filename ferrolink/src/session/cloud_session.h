@@ -25,6 +25,8 @@ CloudSession& TheCloudSession();
 
 // True while the token holder's value is nonzero. Without a token holder nothing is stopped.
 bool StopRequested();
+// StopRequested, and when it is true the failure note says so.
+bool NoteIfStopped();
 
 // Discards the stored token record so that the next sign-in is a full one.
 void DiscardTokenRecord();

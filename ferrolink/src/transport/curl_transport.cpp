@@ -62,6 +62,40 @@ struct HeaderList {
     }
 };
 
+// The reasons a user can act on get their own words; libcurl's text follows in brackets.
+std::string DescribeFailure(CURLcode code, const std::string& strHost, const char* pszDetail) {
+    std::string strText;
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        strText = "the server's certificate is not trusted";
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        strText = "the trusted certificates cannot be read";
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        strText = "the host " + strHost + " cannot be found";
+        break;
+    case CURLE_COULDNT_CONNECT:
+        strText = "the host " + strHost + " cannot be reached";
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        strText = "the host " + strHost + " timed out";
+        break;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        strText = "the connection to " + strHost + " broke off";
+        break;
+    default:
+        strText = std::string("the exchange with ") + strHost + " failed: " + curl_easy_strerror(code);
+        break;
+    }
+    if (pszDetail && *pszDetail) strText.append(" (").append(pszDetail).append(")");
+    return strText;
+}
+
 }  // namespace
 
 bool IsUsableHostName(const std::string& strHost) {
@@ -114,7 +148,10 @@ void CCurlTransport::DropKeptConnections() {
 ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe& stop,
                                      const ReplySink& sink) {
     ExchangeOutcome outcome;
-    if (!IsUsableHostName(request.strHost)) return outcome;
+    if (!IsUsableHostName(request.strHost)) {
+        outcome.strError = "the host name \"" + request.strHost + "\" cannot be used";
+        return outcome;
+    }
 
     struct Handle {
         CCurlTransport& owner;
@@ -173,11 +210,16 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
     curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, &ctx);
 
+    char szDetail[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, szDetail);
+
     const CURLcode code = curl_easy_perform(pCurl);
+    curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, nullptr);  // the handle may be kept
     long nStatus = 0;
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &nStatus);
     outcome.nHttpStatus = nStatus;
     outcome.bCompleted = (code == CURLE_OK);
+    if (code != CURLE_OK) outcome.strError = DescribeFailure(code, request.strHost, szDetail);
     return outcome;
 }
 

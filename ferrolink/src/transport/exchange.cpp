@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <random>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
+#include <common/part_file.h>
+
+#include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
 
@@ -33,42 +35,41 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-constexpr std::size_t kRandomLength = 6;
-
-// "." + name + ".part-" beside the target. The name is shortened (never inside a UTF-8
-// sequence) so that, with the random letters after it, the temporary name fits wherever the
-// target's own name does.
-std::string TemporaryPrefixFor(const std::string& strName) {
-    constexpr std::size_t kNameMax = 255;
-    constexpr std::string_view kDot = ".", kPart = ".part-";
-    std::size_t nKept =
-        std::min(strName.size(), kNameMax - kDot.size() - kPart.size() - kRandomLength);
-    while (nKept > 0 && nKept < strName.size() &&
-           (static_cast<unsigned char>(strName[nKept]) & 0xC0) == 0x80) {
-        --nKept;
+// Requests by their path, as a failure text names them.
+std::string RequestNameFor(const std::string& strTarget) {
+    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+        {"/member/requestservicegateway/", "service gateway"},
+        {"/member/acquiretoken/", "token"},
+        {"/folder/getmysyncfolder/", "sync folder"},
+        {"/find/propfind/", "folder lookup"},
+        {"/folder/browse/", "browse"},
+        {"/folder/create/", "folder creation"},
+        {"/file/remove/", "removal"},
+        {"/file/rename/", "rename"},
+        {"/file/updateattribute/", "attribute update"},
+        {"/fsentry/getentryinfo/", "entry information"},
+        {"/webrelay/initbinaryupload/", "upload start"},
+        {"/webrelay/resumebinaryupload/", "upload"},
+        {"/webrelay/finishbinaryupload/", "upload finish"},
+        {"/webrelay/directdownload/", "download"},
+    };
+    for (const auto& [path, name] : kNames) {
+        if (strTarget.starts_with(path)) return std::string(name);
     }
-    return std::string(kDot) + strName.substr(0, nKept) + std::string(kPart);
+    return strTarget.substr(0, strTarget.find('?'));
 }
 
-// Creates a new temporary file beside the target the way any new file is created, 0666 less
-// the umask (a temporary-file call would make it private, and fixed permissions ignore the
-// user's choice).
-int CreateTemporaryBeside(const std::filesystem::path& target, std::string& strTemp) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string strPrefix =
-        (target.parent_path() / TemporaryPrefixFor(target.filename().string())).string();
-    // The letters need only differ from others' (O_EXCL refuses any name in use).
-    std::mt19937 random(static_cast<std::uint32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        strTemp = strPrefix;
-        for (std::size_t i = 0; i < kRandomLength; ++i) {
-            strTemp += kLetters[random() % (sizeof kLetters - 1)];
-        }
-        const int fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+std::string ErrorText(int nError) { return std::error_code(nError, std::generic_category()).message(); }
+
+// The transport's reason, or a stop, which the caller asked for and needs no other words.
+void NoteTransportFailure(const HttpRequest& request, const ExchangeOutcome& outcome) {
+    if (StopRequested()) {
+        NoteFailure("stopped on request");
+    } else if (!outcome.strError.empty()) {
+        NoteFailure(outcome.strError);
+    } else {
+        NoteFailure("the " + request.strName + " request to " + request.strHost + " failed");
     }
-    return -1;
 }
 
 }  // namespace
@@ -87,45 +88,83 @@ HttpRequest MakeRequest(std::u16string_view host, CRequestTarget target) {
     request.strHost = Utf8FromUtf16(host);
     request.target = std::move(target);
     request.headerLines = CommonHeaderLines();
+    request.strName = RequestNameFor(request.target.Designed());
     return request;
 }
 
 bool ExchangeForText(const HttpRequest& request, std::string& strReply) {
-    if (StopRequested() || request.strHost.empty()) return false;
-    const ReplySink sink = [&strReply](std::string_view piece) {
-        if (piece.size() > kMaxReplyTextBytes - std::min(strReply.size(), kMaxReplyTextBytes)) return false;
+    if (StopRequested()) {
+        NoteFailure("stopped on request");
+        return false;
+    }
+    if (request.strHost.empty()) {
+        NoteFailure("not signed in: no host for the " + request.strName + " request");
+        return false;
+    }
+    bool bTooLarge = false;
+    const ReplySink sink = [&strReply, &bTooLarge](std::string_view piece) {
+        if (piece.size() > kMaxReplyTextBytes - std::min(strReply.size(), kMaxReplyTextBytes)) {
+            bTooLarge = true;
+            return false;
+        }
         strReply.append(piece);
         return true;
     };
-    return SessionTransport().Post(request, SessionStopProbe(), sink).bCompleted;
+    const ExchangeOutcome outcome = SessionTransport().Post(request, SessionStopProbe(), sink);
+    NoteExchange(request.strName, outcome.nHttpStatus, strReply.size());
+    if (bTooLarge) {
+        NoteFailure("the reply to the " + request.strName + " request is larger than any reply can be");
+    } else if (!outcome.bCompleted) {
+        NoteTransportFailure(request, outcome);
+    }
+    return outcome.bCompleted;
 }
 
 bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& target) {
-    if (StopRequested() || request.strHost.empty() || !target.has_filename()) return false;
+    if (StopRequested()) {
+        NoteFailure("stopped on request");
+        return false;
+    }
+    if (request.strHost.empty() || !target.has_filename()) {
+        NoteFailure(request.strHost.empty() ? "not signed in: no host for the download request"
+                                            : "no file name to download into");
+        return false;
+    }
 
     std::string strTemp;
-    const int fd = CreateTemporaryBeside(target, strTemp);
-    if (fd < 0) return false;
+    const int fd = quillory::common::CreatePartFile(target, strTemp);
+    if (fd < 0) {
+        NoteFailure("cannot create a file in " + target.parent_path().string() + ": " + ErrorText(errno));
+        return false;
+    }
 
     // The old copy goes first, so a failed transfer never leaves a stale or partial file.
     std::error_code ec;
     std::filesystem::remove(target, ec);
 
-    bool bWritten = true;
-    const ReplySink sink = [fd, &bWritten](std::string_view piece) {
-        bWritten = WriteAll(fd, piece);
-        return bWritten;
+    int nWriteError = 0;
+    const ReplySink sink = [fd, &nWriteError](std::string_view piece) {
+        if (!WriteAll(fd, piece)) nWriteError = errno;
+        return nWriteError == 0;
     };
     const ExchangeOutcome outcome = SessionTransport().Post(request, SessionStopProbe(), sink);
     // No fsync: the rename already keeps cut transfers out, and a flush per capture
     // made a first sync more than twice as slow as the transfers themselves.
-    const bool bClosed = ::close(fd) == 0;
+    if (::close(fd) != 0 && nWriteError == 0) nWriteError = errno;
 
     // A non-success status means the body is an error page, never the file.
     const bool bSuccessStatus = outcome.nHttpStatus >= 200 && outcome.nHttpStatus <= 299;
-    if (outcome.bCompleted && bWritten && bClosed && bSuccessStatus &&
-        ::rename(strTemp.c_str(), target.c_str()) == 0) {
+    if (nWriteError != 0) {
+        NoteFailure("cannot write " + target.string() + ": " + ErrorText(nWriteError));
+    } else if (!outcome.bCompleted) {
+        NoteTransportFailure(request, outcome);
+    } else if (!bSuccessStatus) {
+        NoteFailure("the service answered HTTP " + std::to_string(outcome.nHttpStatus) + " to the " +
+                    request.strName + " request");
+    } else if (::rename(strTemp.c_str(), target.c_str()) == 0) {
         return true;
+    } else {
+        NoteFailure("cannot rename " + strTemp + " to " + target.string() + ": " + ErrorText(errno));
     }
     ::unlink(strTemp.c_str());
     return false;

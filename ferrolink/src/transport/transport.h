@@ -23,11 +23,13 @@ struct HttpRequest {
     std::vector<std::string> headerLines;  // raw lines, sent in this order
     std::string body;                      // text body or the bytes of an upload
     bool bWriteInPieces = false;           // upload: declared length, then 8192-byte pieces
+    std::string strName;                   // what the request is, for failure texts ("browse")
 };
 
 struct ExchangeOutcome {
     bool bCompleted = false;  // request sent and the whole reply body read
     long nHttpStatus = 0;     // 0 when no status line arrived
+    std::string strError;     // why it did not complete, in words; may be empty
 };
 
 // Hands out an upload body in consecutive pieces, asking for a stop before each one.

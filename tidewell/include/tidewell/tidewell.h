@@ -55,3 +55,10 @@ TIDEWELL_API ISyncDataSet* GetSyncDataSet(const char16_t* pszFolder);
 // now and for good: the program calls it at exit so that a worker waiting on
 // the network ends at once. Other implementations of the interface are left alone.
 TIDEWELL_API void StopSyncDataSet(ISyncDataSet* pDataSet);
+
+// Why the data set's latest SignIn or Synchronize failed, as "STEP failed: REASON" (for
+// example "listing failed: the server's certificate is not trusted (...)"); empty when it met
+// no failure. A pass that completed may still name a step it went on after, such as a
+// download that is tried again next time. The text stays valid until the calling thread's
+// next call of this function; other implementations of the interface give an empty text.
+TIDEWELL_API const char16_t* GetLastSyncFailure(ISyncDataSet* pDataSet);

@@ -8,6 +8,8 @@ namespace tidewell {
 struct IOManagerSource {
     Harbor::IVaultIOlayout* (*acquire)() = nullptr;
     void (*release)(Harbor::IVaultIOlayout*) = nullptr;
+    // Why the calling thread's latest failed I/O operation failed, in words; may be null.
+    const char16_t* (*lastFailure)() = nullptr;
 };
 
 }  // namespace tidewell

@@ -25,17 +25,45 @@ int CSyncDataSet::DetachIOManager() {
 }
 
 int CSyncDataSet::SignIn(const char16_t* pszAccount, const char16_t* pszSecret) {
+    SetLastFailure({});
     AttachIOManager();
-    if (!m_pIOManager) return 0;
-    if (m_pIOManager->SetTokener(&m_tokener) != Harbor::kResultOk) return 0;
-    return m_pIOManager->SignIn(pszAccount, pszSecret) == Harbor::kResultOk ? 1 : 0;
+    if (!m_pIOManager) {
+        SetLastFailure(u"sign-in failed: no I/O manager could be made");
+        return 0;
+    }
+    int result = m_pIOManager->SetTokener(&m_tokener);
+    if (result == Harbor::kResultOk) result = m_pIOManager->SignIn(pszAccount, pszSecret);
+    if (result == Harbor::kResultOk) return 1;
+    const char16_t* reason = m_source.lastFailure ? m_source.lastFailure() : nullptr;
+    std::u16string text = u"sign-in failed: ";
+    if (reason && *reason) text += reason;
+    else if (result == Harbor::kResultBadCredentials) text += u"the service refused the user id or password";
+    else text += u"no reason was given";
+    SetLastFailure(std::move(text));
+    return 0;
 }
 
 int CSyncDataSet::Synchronize(ITidewellClient* pClient) {
     m_tokener.SetStopProbe(pClient);
-    const int result = RunSyncPass(*this, m_pIOManager, pClient, m_options);
+    SyncPassOptions options = m_options;
+    if (!options.ioFailure) options.ioFailure = m_source.lastFailure;
+    std::u16string failure;
+    const int result = RunSyncPass(*this, m_pIOManager, pClient, options, &failure);
     m_tokener.SetStopProbe(nullptr);
+    SetLastFailure(std::move(failure));
     return result;
+}
+
+void CSyncDataSet::SetLastFailure(std::u16string text) {
+    std::lock_guard lock(m_failureMutex);
+    m_strLastFailure = std::move(text);
+}
+
+const char16_t* CSyncDataSet::GetLastFailure() {
+    std::lock_guard lock(m_failureMutex);
+    std::u16string& copy = m_failureCopies[std::this_thread::get_id()];
+    copy = m_strLastFailure;
+    return copy.c_str();
 }
 
 int CSyncDataSet::GetFileCount() { return CFileSet::GetFileCount(); }

@@ -33,6 +33,10 @@ public:
     std::int64_t GetFileAt(int nIndex, std::int64_t* pnCreatedTime, char16_t* pszName, unsigned* pnCapacity) override;
     int GetLocalPath(const char16_t* pszName, char16_t* pszPath, unsigned* pnCapacity) override;
 
+    // "STEP failed: REASON" for the latest SignIn or Synchronize, empty when it met no
+    // failure. Valid until the calling thread's next call of this function.
+    const char16_t* GetLastFailure();
+
     CNibTokener& Tokener() { return m_tokener; }
     // Every exchange from now on reads "stop", sign-in included; never undone.
     void RequestStop() { m_tokener.SetValue(1); }
@@ -44,9 +48,16 @@ private:
     IOManagerSource m_source;
     SyncPassOptions m_options;
 
+    void SetLastFailure(std::u16string text);
+
     // Each thread's last GetFileTag text, so a pass removing the record cannot pull it away.
     std::mutex m_tagMutex;
     std::map<std::thread::id, std::u16string> m_tagCopies;
+
+    // Written by the thread that signs in and syncs, read by any.
+    std::mutex m_failureMutex;
+    std::u16string m_strLastFailure;
+    std::map<std::thread::id, std::u16string> m_failureCopies;
 };
 
 }  // namespace tidewell

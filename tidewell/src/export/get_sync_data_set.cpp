@@ -1,4 +1,4 @@
-// The library's exports: a data set whose I/O managers come from Ferrolink, and its stop.
+// The library's exports: a data set whose I/O managers come from Ferrolink, its failure text and its stop.
 #include <new>
 #include <string_view>
 
@@ -11,8 +11,14 @@
 TIDEWELL_API ISyncDataSet* GetSyncDataSet(const char16_t* pszFolder) {
     const std::u16string_view folder =
         pszFolder ? std::u16string_view(pszFolder, tidewell::BoundedLength(pszFolder, 4096)) : std::u16string_view();
-    const tidewell::IOManagerSource ferrolink{&Harbor::GetIOManager, &Harbor::ReleaseIOManager};
+    const tidewell::IOManagerSource ferrolink{&Harbor::GetIOManager, &Harbor::ReleaseIOManager,
+                                              &Harbor::GetLastFailureText};
     return new (std::nothrow) tidewell::CSyncDataSet(folder, ferrolink);
+}
+
+TIDEWELL_API const char16_t* GetLastSyncFailure(ISyncDataSet* pDataSet) {
+    auto* pSet = dynamic_cast<tidewell::CSyncDataSet*>(pDataSet);
+    return pSet ? pSet->GetLastFailure() : u"";
 }
 
 TIDEWELL_API void StopSyncDataSet(ISyncDataSet* pDataSet) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <common/part_file.h>
 #include <tidewell/tidewell.h>
 
 #include "file_set/file_name.h"
@@ -43,6 +44,7 @@ CFileSet::CFileSet(std::u16string_view folder)
       m_strProfilePath(JoinPath(m_strBaseDir, u"profile.cfg")) {
     std::error_code ec;
     std::filesystem::create_directory(ToPath(m_strDataDir), ec);
+    RemoveCrashLeftovers();
     LoadRecords();
 }
 
@@ -110,7 +112,8 @@ int CFileSet::Save(bool existingOnly, bool onlyIfChanged) {
         image.swap(kept);
     }
     if (onlyIfChanged && m_bSavedImageKnown && image == m_strSavedImage) return 1;
-    if (!ReplaceProfileFile(ToPath(m_strProfilePath), image)) return 0;
+    if (!ReplaceProfileFile(ToPath(m_strProfilePath), image, &m_strSaveError)) return 0;
+    m_strSaveError.clear();
     m_strSavedImage = std::move(image);
     m_bSavedImageKnown = true;
     return 1;
@@ -121,10 +124,21 @@ SyncFileRecord* CFileSet::FindLocked(std::int64_t id) const {
     return it == m_index.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
+namespace {
+
+void CountName(std::unordered_map<std::u16string, int>& counts, std::u16string_view name, int delta) {
+    auto it = counts.try_emplace(std::u16string(name), 0).first;
+    it->second += delta;
+    if (it->second <= 0) counts.erase(it);
+}
+
+}  // namespace
+
 SyncFileRecord* CFileSet::AppendLocked(const SyncFileRecord& record) {
     m_records.push_back(std::make_unique<SyncFileRecord>(record));
     SyncFileRecord* added = m_records.back().get();
     m_index[added->nFileId].push_back(added);
+    CountName(m_nameCounts, TextOf(added->szFileName), +1);
     return added;
 }
 
@@ -134,12 +148,116 @@ void CFileSet::EraseLocked(SyncFileRecord* record) {
         std::erase(it->second, record);
         if (it->second.empty()) m_index.erase(it);
     }
+    CountName(m_nameCounts, TextOf(record->szFileName), -1);
     std::erase_if(m_records, [record](const auto& owned) { return owned.get() == record; });
 }
 
 void CFileSet::RebuildIndexLocked() {
     m_index.clear();
-    for (const auto& record : m_records) m_index[record->nFileId].push_back(record.get());
+    m_nameCounts.clear();
+    for (const auto& record : m_records) {
+        m_index[record->nFileId].push_back(record.get());
+        CountName(m_nameCounts, TextOf(record->szFileName), +1);
+    }
+}
+
+void CFileSet::RenameLocked(SyncFileRecord* record, std::u16string_view name) {
+    const std::u16string before(TextOf(record->szFileName));
+    if (!StoreText(record->szFileName, name)) return;
+    CountName(m_nameCounts, before, -1);
+    CountName(m_nameCounts, TextOf(record->szFileName), +1);
+    ++m_nChanges;
+}
+
+bool CFileSet::IsNameHeldByOtherLocked(std::int64_t id, std::u16string_view name) const {
+    const auto it = m_nameCounts.find(std::u16string(name));
+    if (it == m_nameCounts.end()) return false;
+    const SyncFileRecord* own = FindLocked(id);
+    const int ownShare = own && TextOf(own->szFileName) == name ? 1 : 0;
+    return it->second > ownShare;
+}
+
+bool CFileSet::IsNameHeldByOther(std::int64_t id, std::u16string_view name) const {
+    std::lock_guard lock(m_mutex);
+    return IsNameHeldByOtherLocked(id, name);
+}
+
+std::optional<std::u16string> CFileSet::RecordName(std::int64_t id) const {
+    std::lock_guard lock(m_mutex);
+    const SyncFileRecord* record = FindLocked(id);
+    if (!record) return std::nullopt;
+    return std::u16string(TextOf(record->szFileName));
+}
+
+// "STEM (ID).EXT", or "STEM (ID-N).EXT" for a later attempt. The stem gives way (whole
+// characters at a time) until the name fits a record, a path in Data and a file name's bytes.
+std::u16string CFileSet::AlternativeName(std::u16string_view listed, std::int64_t id, int attempt) const {
+    const std::size_t dot = listed.rfind(u'.');
+    const std::u16string_view ext = dot == std::u16string_view::npos ? std::u16string_view() : listed.substr(dot);
+    std::u16string_view stem = listed.substr(0, listed.size() - ext.size());
+    std::string mark = " (" + std::to_string(id);
+    if (attempt > 0) mark += "-" + std::to_string(attempt);
+    mark += ")";
+    const std::u16string suffix = FromUtf8(mark) + std::u16string(ext);
+    const std::size_t pathRoom = kTextCapacity - 1 - (m_strDataDir.size() + 1);
+    const std::size_t maxUnits = std::min(kTextCapacity - 1, pathRoom);
+    for (;;) {
+        std::u16string name = std::u16string(stem) + suffix;
+        if (!stem.empty() && name.size() <= maxUnits && ToUtf8(name).size() <= quillory::common::kFileNameMaxBytes) {
+            return name;
+        }
+        if (stem.size() <= 1) return {};
+        std::size_t cut = stem.size() - 1;
+        if (cut > 0 && stem[cut] >= 0xDC00 && stem[cut] <= 0xDFFF && stem[cut - 1] >= 0xD800 && stem[cut - 1] <= 0xDBFF) --cut;
+        stem = stem.substr(0, cut);
+    }
+}
+
+std::u16string CFileSet::ChooseLocalName(std::int64_t id, std::u16string_view listed) const {
+    constexpr int kAttempts = 100;
+    std::lock_guard lock(m_mutex);
+    if (const SyncFileRecord* record = FindLocked(id)) {
+        const std::u16string_view current = TextOf(record->szFileName);
+        if (IsSafeFileName(current) && !IsNameHeldByOtherLocked(id, current)) {
+            if (current == listed) return std::u16string(current);
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                if (AlternativeName(listed, id, attempt) == current) return std::u16string(current);
+            }
+        }
+    }
+    if (!IsNameHeldByOtherLocked(id, listed)) return std::u16string(listed);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::u16string name = AlternativeName(listed, id, attempt);
+        if (name.empty()) return {};
+        if (!IsNameHeldByOtherLocked(id, name)) return name;
+    }
+    return {};
+}
+
+int CFileSet::RemoveCrashLeftovers() {
+    int removed = 0;
+    {
+        // This process's own replacements run under the same lock, so none is in flight here.
+        std::lock_guard save(m_saveMutex);
+        removed += RemoveReplacementLeftovers(ToPath(m_strProfilePath));
+    }
+    std::error_code ec;
+    std::filesystem::directory_iterator it(ToPath(m_strDataDir), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string fileName = it->path().filename().string();
+        const auto part = quillory::common::ParsePartFileName(fileName);
+        // Downloads here are only ever of captures; a cut-short NAME may have lost its extension.
+        if (!part || !(part->mayBeShortened || HasSupportedExtension(FromUtf8(part->name)))) continue;
+        std::error_code fileError;
+        if (it->is_symlink(fileError) || !it->is_regular_file(fileError)) continue;
+        if (std::filesystem::remove(it->path(), fileError)) ++removed;
+    }
+    return removed;
+}
+
+std::string CFileSet::LastSaveError() const {
+    std::lock_guard save(m_saveMutex);
+    return m_strSaveError;
 }
 
 int CFileSet::HasRecord(std::int64_t id) const {
@@ -205,7 +323,7 @@ int CFileSet::RenameRecord(std::int64_t id, std::u16string_view name) {
     std::lock_guard lock(m_mutex);
     SyncFileRecord* record = FindLocked(id);
     if (!record) return 0;
-    if (StoreText(record->szFileName, name)) ++m_nChanges;
+    RenameLocked(record, name);
     return 1;
 }
 
@@ -252,7 +370,7 @@ int CFileSet::ApplyPassFlags(std::uint32_t flags, std::int64_t id, std::u16strin
         SyncFileRecord* record = FindLocked(id);
         if (!record) return 1;
         if (flags & SYNC_SEEN) record->bSeen = 1;
-        if ((flags & SYNC_DOWNLOADED) && !name.empty() && StoreText(record->szFileName, name)) ++m_nChanges;
+        if ((flags & SYNC_DOWNLOADED) && !name.empty()) RenameLocked(record, name);
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,24 @@ public:
     int SetFileTag(std::int64_t id, const char16_t* tag);
     int RemoveLocalFile(std::int64_t id);
 
+    // Removes what a killed process left behind: the new files of an unfinished replacement of
+    // "profile.cfg", and downloads' temporary files (".NAME.part-XXXXXX") in Data whose NAME
+    // is a capture's. Nothing of any other making is touched. Returns how many went.
+    int RemoveCrashLeftovers();
+    // Why the latest write of "profile.cfg" failed (UTF-8); empty after one that worked.
+    std::string LastSaveError() const;
+
+    // The name of a record's own file in Data for a listed name. A record keeps its current
+    // name while that still stands for the listed name; otherwise the listed name, unless
+    // another record holds it; otherwise "STEM (ID).EXT" (the stem shortened to fit), which
+    // depends only on the listed name and the id, so it is the same at every pass.
+    // Empty when no such name fits a path.
+    std::u16string ChooseLocalName(std::int64_t id, std::u16string_view listed) const;
+    // The first record's name with the id, if any.
+    std::optional<std::u16string> RecordName(std::int64_t id) const;
+    // Another record than the first with the id has this name.
+    bool IsNameHeldByOther(std::int64_t id, std::u16string_view name) const;
+
     std::u16string LocalPathFor(std::u16string_view name) const;
     const std::u16string& DataDir() const { return m_strDataDir; }
     const std::u16string& ProfilePath() const { return m_strProfilePath; }
@@ -77,16 +96,21 @@ private:
     SyncFileRecord* FindOrAddLocked(std::int64_t id, std::u16string_view name);
     void EraseLocked(SyncFileRecord* record);
     void RebuildIndexLocked();
+    void RenameLocked(SyncFileRecord* record, std::u16string_view name);
+    bool IsNameHeldByOtherLocked(std::int64_t id, std::u16string_view name) const;
+    std::u16string AlternativeName(std::u16string_view listed, std::int64_t id, int attempt) const;
     bool LocalFileExists(const SyncFileRecord& record) const;
     int Save(bool existingOnly, bool onlyIfChanged);
 
     mutable std::mutex m_mutex;  // records, index, change count
     std::vector<std::unique_ptr<SyncFileRecord>> m_records;
     std::unordered_map<std::int64_t, std::vector<SyncFileRecord*>> m_index;  // per id, in list order
+    std::unordered_map<std::u16string, int> m_nameCounts;  // records per name
     std::uint64_t m_nChanges = 0;
 
-    std::mutex m_saveMutex;  // orders whole writes; taken before m_mutex
+    mutable std::mutex m_saveMutex;  // orders whole writes; taken before m_mutex
     std::string m_strSavedImage;
+    std::string m_strSaveError;
     bool m_bSavedImageKnown = false;
 };
 

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <algorithm>
+#include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 namespace tidewell {
@@ -32,14 +35,25 @@ static bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes) {
+static std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes, std::string* pstrError) {
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (fd < 0) {
+        if (pstrError) *pstrError = "cannot create a file beside " + path.string() + ": " + ErrorText(errno);
+        return false;
+    }
+    int error = 0;
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        if (pstrError) *pstrError = "cannot write " + temp + ": " + ErrorText(error);
+    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        if (pstrError) *pstrError = "cannot rename " + temp + " to " + path.string() + ": " + ErrorText(error);
+    }
+    if (error != 0) {
         ::unlink(temp.c_str());
         return false;
     }
@@ -50,6 +64,30 @@ bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& by
         ::close(dir);
     }
     return true;
+}
+
+bool IsReplacementLeftover(const std::filesystem::path& path, std::string_view fileName) {
+    const std::string target = path.filename().string();
+    // mkostemp's six letters and digits after "NAME.".
+    if (fileName.size() != target.size() + 7 || !fileName.starts_with(target) || fileName[target.size()] != '.') {
+        return false;
+    }
+    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(target.size()) + 1, fileName.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+int RemoveReplacementLeftovers(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(), ec);
+    int removed = 0;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statError;
+        if (!IsReplacementLeftover(path, name) || !it->is_regular_file(statError) || it->is_symlink(statError)) continue;
+        if (std::filesystem::remove(it->path(), statError)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace tidewell

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 #include <ferrolink/harbor.h>
@@ -60,61 +62,125 @@ struct PageHolder {
     }
 };
 
+// What a pass met that its caller may want to hear about.
+class FailureNote {
+public:
+    FailureNote(const SyncPassOptions& options, std::u16string* pText) : m_options(options), m_pText(pText) {}
+
+    // The step, and the I/O layer's reason for the failure it just reported.
+    void FromIO(std::u16string_view step) {
+        const char16_t* reason = m_options.ioFailure ? m_options.ioFailure() : nullptr;
+        Set(step, reason && *reason ? std::u16string_view(reason) : std::u16string_view(u"no reason was given"));
+    }
+    void Set(std::u16string_view step, std::u16string_view reason) {
+        if (!m_pText) return;
+        m_pText->assign(step);
+        m_pText->append(u" failed: ");
+        m_pText->append(reason);
+    }
+
+private:
+    const SyncPassOptions& m_options;
+    std::u16string* m_pText;
+};
+
+std::u16string ErrorText(const std::error_code& ec) { return FromUtf8(ec.message()); }
+
+// Moves a record's file to its new name before the record takes it, so a crash in between
+// leaves the file where the next pass looks for it. False when the move failed.
+bool MoveLocalCopy(CFileSet& files, std::int64_t id, const std::u16string& oldName, const std::u16string& newName,
+                   FailureNote& failure) {
+    if (!IsSafeFileName(oldName)) return true;
+    const std::u16string oldPath = files.LocalPathFor(oldName);
+    std::error_code ec;
+    if (oldPath.size() >= kTextCapacity || !std::filesystem::exists(ToPath(oldPath), ec)) return true;
+    if (files.IsNameHeldByOther(id, oldName)) {
+        // Two records shared this file (as older versions let them), so whose content it
+        // holds is unknown: both fetch their own again.
+        std::filesystem::remove(ToPath(oldPath), ec);
+        return true;
+    }
+    std::filesystem::rename(ToPath(oldPath), ToPath(files.LocalPathFor(newName)), ec);
+    if (!ec) return true;
+    failure.Set(u"renaming " + oldName + u" to " + newName, ErrorText(ec));
+    return false;
+}
+
 // removedIds: entries removed remotely earlier in this pass.
 void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
-                 std::unordered_set<std::int64_t>& removedIds) {
+                 std::unordered_set<std::int64_t>& removedIds, FailureNote& failure) {
     const auto name = ReadPageName(page);
     // Names come from the server: anything that could leave the Data folder is skipped like an unsupported type.
     if (!name || !HasSupportedExtension(*name) || !IsSafeFileName(*name)) return;
     // So is a capture whose local path would not fit: it could never arrive, yet would be reported ready.
-    const std::u16string localPath = files.LocalPathFor(*name);
-    if (localPath.size() >= kTextCapacity) return;
+    if (files.LocalPathFor(*name).size() >= kTextCapacity) return;
     const std::int64_t id = page.GetId();
     // A second listing of an entry removed in this pass must not bring it back as new.
     if (id == 0 || removedIds.contains(id)) return;
+    // Each record has a file of its own, also when two entries are listed under one name.
+    const std::u16string localName = files.ChooseLocalName(id, *name);
+    if (localName.empty()) return;
+    const std::u16string localPath = files.LocalPathFor(localName);
 
-    bool isNew = !files.HasRecord(id);
+    const std::optional<std::u16string> nameBefore = files.RecordName(id);
+    bool isNew = !nameBefore;
     std::u16string tag = ReadPageTag(page);
     const std::int64_t createdTime = page.GetCreatedTime();
-    std::uint32_t flags = files.ReconcileEntry(id, *name, tag, createdTime);
+    std::uint32_t flags = files.ReconcileEntry(id, localName, tag, createdTime);
     const bool markedDeleted = (flags & SYNC_DELETED) != 0;
     // A new record keeps only what follows a backslash or colon, yet here both are plain name
     // characters: the record must name the very file the listed name stands for.
-    if (isNew) files.RenameRecord(id, *name);
+    if (isNew) files.RenameRecord(id, localName);
 
     bool downloadFailed = false;
     if (markedDeleted) {
         // A failed removal keeps the record marked deleted for the next pass.
-        if (page.Remove() != Harbor::kResultOk) flags &= ~SYNC_DELETED;
-        else removedIds.insert(id);
-    } else if (!FileExists(localPath)) {
-        isNew = true;
-        if (page.Download(localPath.c_str(), 0) == Harbor::kResultOk && FileExists(localPath)) {
-            flags |= SYNC_DOWNLOADED;
-            // The user deleted the capture while it was arriving.
-            if (files.IsRecordDeleted(id)) RemoveFile(localPath);
+        if (page.Remove() != Harbor::kResultOk) {
+            flags &= ~SYNC_DELETED;
+            failure.FromIO(u"removal of " + *name);
         } else {
-            // No partial file may pass for a local copy at the next pass.
-            RemoveFile(localPath);
-            downloadFailed = true;
+            removedIds.insert(id);
+        }
+    } else {
+        if (nameBefore && *nameBefore != localName) {
+            // Renamed on the server: the copy follows the record instead of arriving again.
+            if (MoveLocalCopy(files, id, *nameBefore, localName, failure)) files.RenameRecord(id, localName);
+            if (files.IsRecordDeleted(id)) RemoveFile(localPath);  // deleted by the user meanwhile
+            isNew = true;
+        }
+        if (!FileExists(localPath)) {
+            isNew = true;
+            if (page.Download(localPath.c_str(), 0) == Harbor::kResultOk && FileExists(localPath)) {
+                flags |= SYNC_DOWNLOADED;
+                // The user deleted the capture while it was arriving.
+                if (files.IsRecordDeleted(id)) RemoveFile(localPath);
+            } else {
+                failure.FromIO(u"download of " + *name);
+                // No partial file may pass for a local copy at the next pass.
+                RemoveFile(localPath);
+                downloadFailed = true;
+            }
         }
     }
 
     if (flags & SYNC_TAGCHANGED) {
         page.SetTag(tag.c_str());
         // A failed upload keeps the record's tag change for the next pass.
-        if (page.Commit() != Harbor::kResultOk) flags &= ~SYNC_TAGCHANGED;
+        if (page.Commit() != Harbor::kResultOk) {
+            flags &= ~SYNC_TAGCHANGED;
+            failure.FromIO(u"tag upload of " + *name);
+        }
     } else {
         files.TakeRemoteTag(id, tag);
     }
 
-    files.ApplyPassFlags(flags | SYNC_SEEN, id, *name, (flags & SYNC_TAGCHANGED) ? &tag : nullptr);
+    files.ApplyPassFlags(flags | SYNC_SEEN, id, localName, (flags & SYNC_TAGCHANGED) ? &tag : nullptr);
 
     if (!markedDeleted && isNew && client) {
         const bool pendingDeletion = files.IsRecordDeleted(id) != 0;
         if (!pendingDeletion) {
-            client->OnFileAdded(id, name->c_str(), createdTime);
-            if (!downloadFailed) client->OnFileReady(id, name->c_str(), createdTime);
+            client->OnFileAdded(id, localName.c_str(), createdTime);
+            if (!downloadFailed) client->OnFileReady(id, localName.c_str(), createdTime);
         }
     }
 }
@@ -122,9 +188,19 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
 }  // namespace
 
 int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* client,
-                const SyncPassOptions& options) {
+                const SyncPassOptions& options, std::u16string* pFailure) {
+    if (pFailure) pFailure->clear();
+    FailureNote failure(options, pFailure);
+    // A killed process may have left temporary files; none of this process is in flight now.
+    files.RemoveCrashLeftovers();
     // A failed listing is reported as a failure; the records stay as they are.
-    if (!io || io->ListEntries(0, kListAll) != Harbor::kResultOk) {
+    if (!io) {
+        failure.Set(u"listing", u"not signed in");
+        files.SaveAllIfChanged();
+        return 0;
+    }
+    if (io->ListEntries(0, kListAll) != Harbor::kResultOk) {
+        failure.FromIO(u"listing");
         files.SaveAllIfChanged();
         return 0;
     }
@@ -135,16 +211,21 @@ int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* cl
     for (int index = count - 1; index >= 0; --index) {
         if (Harbor::IPage* page = io->GetPage(index)) {
             PageHolder holder{page};
-            HandleEntry(files, *page, client, removedIds);
+            HandleEntry(files, *page, client, removedIds, failure);
         }
         throttle.AfterEntry();
         if (client && client->IsStopRequested()) {
             files.SaveExistingIfChanged();
+            failure.Set(u"pass", u"stopped on request");
             return 0;
         }
     }
     files.PruneUnseen(client);
-    return files.SaveAllIfChanged();
+    if (!files.SaveAllIfChanged()) {
+        failure.Set(u"saving profile.cfg", FromUtf8(files.LastSaveError()));
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace tidewell

@@ -31,7 +31,9 @@ const char* const kUsageText =
     "\n"
     "Exit status: 0 success; 2 usage error; 3 sign-in failed (no pass run);\n"
     "4 the pass failed (listing failed, interrupted, or profile.cfg not written);\n"
-    "5 no record has that id (tag, delete).\n"
+    "5 no record has that id (tag, delete). A failure is told on standard error as\n"
+    "'sync: STEP failed: REASON', also one the pass went on after (a download that is\n"
+    "tried again at the next sync).\n"
     "\n"
     "Environment: QUILLORY_CONNECT_TO=HOST:PORT and QUILLORY_CA_FILE=PEM send the\n"
     "service's connections to a local emulator.\n";

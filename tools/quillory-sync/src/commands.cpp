@@ -10,7 +10,7 @@
 
 #include "output_text.h"
 #include "print_client.h"
-#include "text/utf16.h"
+#include <common/utf_text.h>
 
 namespace quillory_sync {
 
@@ -28,18 +28,24 @@ std::string ReadPassword() {
     return line;
 }
 
+// "sync: STEP failed: REASON" on standard error, from the data set's own account of it.
+void PrintFailure(ISyncDataSet& set, const char* fallback) {
+    const char16_t* text = GetLastSyncFailure(&set);
+    const std::string reason = text && *text ? FieldText(text) : std::string(fallback);
+    if (!reason.empty()) std::fprintf(stderr, "sync: %s\n", reason.c_str());
+}
+
 bool HasRecord(ISyncDataSet& set, std::int64_t id) { return id != 0 && set.GetFileTag(id) != nullptr; }
 
 }  // namespace
 
 int RunSync(ISyncDataSet& set, const Command& command) {
-    const std::u16string user = tidewell::FromUtf8(command.user);
-    const std::u16string password = tidewell::FromUtf8(ReadPassword());
+    const std::u16string user = quillory::common::Utf16FromUtf8(command.user);
+    const std::u16string password = quillory::common::Utf16FromUtf8(ReadPassword());
     set.AttachIOManager();
     if (!set.SignIn(user.c_str(), password.c_str())) {
+        PrintFailure(set, "sign-in failed: no reason was given");
         set.DetachIOManager();
-        std::fprintf(stderr, "quillory-sync: sign-in failed for user '%s': wrong user id or password, "
-                             "or the service could not be reached\n", command.user.c_str());
         return kExitSignIn;
     }
     // Ctrl-C ends the pass after the current file, with the record saved.
@@ -47,13 +53,11 @@ int RunSync(ISyncDataSet& set, const Command& command) {
     std::signal(SIGTERM, OnInterrupt);
     CPrintClient client(g_stop);
     const int result = set.Synchronize(&client);
+    // A pass that completed may still have met a failure it goes on after (a download is
+    // tried again next time); it is told, and the exit status stays that of the pass.
+    PrintFailure(set, result ? "" : "pass failed: no reason was given");
     set.DetachIOManager();
-    if (!result) {
-        std::fprintf(stderr, "quillory-sync: the sync pass did not complete (%s)\n",
-                     g_stop.load() ? "interrupted" : "listing failed or profile.cfg could not be written");
-        return kExitPass;
-    }
-    return kExitOk;
+    return result ? kExitOk : kExitPass;
 }
 
 int RunList(ISyncDataSet& set) {
@@ -76,7 +80,7 @@ int RunTag(ISyncDataSet& set, const Command& command) {
         std::fprintf(stderr, "quillory-sync: no record has the id %" PRId64 "\n", command.id);
         return kExitNoRecord;
     }
-    set.SetFileTag(command.id, tidewell::FromUtf8(command.text).c_str());
+    set.SetFileTag(command.id, quillory::common::Utf16FromUtf8(command.text).c_str());
     return kExitOk;
 }
 

@@ -8,7 +8,7 @@
 
 #include "command_line.h"
 #include "commands.h"
-#include "text/utf16.h"
+#include <common/utf_text.h>
 
 using namespace quillory_sync;
 
@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(command.folder, ec);
-    const std::u16string wideFolder = tidewell::FromUtf8(folder.string());
+    const std::u16string wideFolder = quillory::common::Utf16FromUtf8(folder.string());
     // The library sees the path as UTF-16: bytes that do not convert back would name another folder.
-    if (tidewell::ToUtf8(wideFolder) != folder.string()) {
+    if (quillory::common::Utf8FromUtf16(wideFolder) != folder.string()) {
         std::fprintf(stderr, "quillory-sync: the folder path is not valid UTF-8\n");
         return kExitUsage;
     }

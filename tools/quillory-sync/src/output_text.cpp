@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "text/utf16.h"
+#include <common/utf_text.h>
 
 namespace quillory_sync {
 
 std::string FieldText(std::u16string_view text) {
-    const std::string utf8 = tidewell::ToUtf8(text);
+    const std::string utf8 = quillory::common::Utf8FromUtf16(text);
     std::string out;
     out.reserve(utf8.size());
     for (const char c : utf8) {

@@ -1,0 +1,64 @@
+#include "common/part_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+namespace quillory::common {
+namespace {
+
+constexpr std::string_view kDot = ".";
+constexpr std::string_view kPart = ".part-";
+constexpr std::size_t kNameMax = kFileNameMaxBytes - kDot.size() - kPart.size() - kPartRandomLength;
+
+bool IsRandomLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+std::string PartFilePrefix(std::string_view targetName) {
+    std::size_t nKept = std::min(targetName.size(), kNameMax);
+    while (nKept > 0 && nKept < targetName.size() &&
+           (static_cast<unsigned char>(targetName[nKept]) & 0xC0) == 0x80) {
+        --nKept;
+    }
+    std::string prefix(kDot);
+    prefix += targetName.substr(0, nKept);
+    prefix += kPart;
+    return prefix;
+}
+
+int CreatePartFile(const std::filesystem::path& target, std::string& strPath) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string strPrefix = (target.parent_path() / PartFilePrefix(target.filename().string())).string();
+    // The letters need only differ from others' (O_EXCL refuses any name in use).
+    std::mt19937 random(static_cast<std::uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        strPath = strPrefix;
+        for (std::size_t i = 0; i < kPartRandomLength; ++i) strPath += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+std::optional<PartFileName> ParsePartFileName(std::string_view fileName) {
+    const std::size_t nFixed = kDot.size() + kPart.size() + kPartRandomLength;
+    if (fileName.size() <= nFixed || fileName.size() > kFileNameMaxBytes) return std::nullopt;
+    if (!fileName.starts_with(kDot)) return std::nullopt;
+    const std::string_view random = fileName.substr(fileName.size() - kPartRandomLength);
+    if (!std::all_of(random.begin(), random.end(), IsRandomLetter)) return std::nullopt;
+    const std::string_view rest = fileName.substr(0, fileName.size() - kPartRandomLength);
+    if (!rest.ends_with(kPart)) return std::nullopt;
+    const std::string_view name = rest.substr(kDot.size(), rest.size() - kDot.size() - kPart.size());
+    // At most three bytes are given back to keep a UTF-8 sequence whole.
+    return PartFileName{name, name.size() + 3 >= kNameMax};
+}
+
+}  // namespace quillory::common

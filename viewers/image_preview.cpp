@@ -44,8 +44,11 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
 
   // Presses and moves over the picture, also through the close button,
   // keep the item's pad up.
+  // Each is seen once, where it is addressed: moves the button leaves
+  // unhandled do not travel on to the window.
   installEventFilter(this);
   m_btnClose.installEventFilter(this);
+  m_btnClose.setAttribute(Qt::WA_NoMousePropagation);
 
   resize(WorkArea().size());
   m_timerPad.setInterval(kPadTimerMs);

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include <common/utf_text.h>
+
 #include "support/emulator_fixture.h"
 
 using namespace HarborKestrel;
@@ -28,6 +30,8 @@ std::u16string TagOf(Harbor::IPage* pPage) {
     unsigned nCapacity = 255;
     return pPage->GetTag(szTag, &nCapacity) == 0 ? std::u16string(szTag) : u"<failed>";
 }
+
+std::string LastFailure() { return quillory::common::Utf8FromUtf16(Harbor::GetLastFailureText()); }
 
 std::u16string NameOf(Harbor::IPage* pPage) {
     char16_t szName[260] = {};
@@ -355,7 +359,82 @@ TEST_F(Cloud, AnUntrustedCertificateRefusesTheConnection) {
     ::setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
     EXPECT_EQ(SignIn(), 1);
     EXPECT_TRUE(m_emulator.Requests("/member/").empty());
+    EXPECT_TRUE(LastFailure().starts_with("the server's certificate is not trusted (")) << LastFailure();
     other.Stop();
+}
+
+// Each kind of fault, on the listing or a download, says what failed in its own words.
+TEST_F(Cloud, AFailureSaysWhy) {
+    using QuilloryCloud::FaultKind;
+    struct Row {
+        const char* what;
+        FaultKind kind;
+        const char* path;
+        int httpStatus;
+        const char* statusText;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"refused", FaultKind::Status, "/folder/browse/", 200, "999", "the service refused the browse request (status 999)"},
+        {"refused with an error status", FaultKind::Status, "/folder/browse/", 503, "999",
+         "the service refused the browse request (status 999)"},
+        {"malformed", FaultKind::MalformedXml, "/folder/browse/", 200, "", "the reply to the browse request is malformed (not well-formed XML)"},
+        {"empty", FaultKind::EmptyBody, "/folder/browse/", 200, "", "the reply to the browse request was empty"},
+        {"cut", FaultKind::CutBody, "/folder/browse/", 200, "", "the connection to info.quillory.example broke off ("},
+        {"expired token", FaultKind::TokenExpiry, "/folder/browse/", 200, "",
+         "the service refused the browse request: the sign-in token is no longer valid (status 202)"},
+        {"sync folder malformed", FaultKind::MalformedXml, "/folder/getmysyncfolder/", 200, "",
+         "the reply to the sync folder request is malformed (not well-formed XML)"},
+        {"download status", FaultKind::Status, "/webrelay/directdownload/", 404, "301", "the service answered HTTP 404 to the download request"},
+        {"download cut", FaultKind::CutBody, "/webrelay/directdownload/", 200, "", "the connection to web.quillory.example broke off ("},
+    };
+    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", std::string(50000, 'j'), "", std::string()});
+    std::filesystem::create_directories(Target().parent_path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NextPass();
+        ASSERT_EQ(SignIn(), 0) << LastFailure();
+        QuilloryCloud::Fault fault;
+        fault.kind = row.kind;
+        fault.pathPrefix = row.path;
+        fault.httpStatus = row.httpStatus;
+        fault.statusText = row.statusText;
+        const int nFault = m_emulator.AddFault(fault);
+        int nResult = 0;
+        if (std::string(row.path).starts_with("/webrelay/")) {
+            PagePtr pPage = ListedPage(u"120.jpg");
+            ASSERT_NE(pPage, nullptr);
+            nResult = pPage->Download(Target().u16string().c_str(), 0);
+        } else {
+            nResult = m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF);
+        }
+        EXPECT_EQ(nResult, 1);
+        EXPECT_EQ(m_emulator.FaultHits(nFault), 1);
+        EXPECT_TRUE(LastFailure().starts_with(row.expected)) << LastFailure();
+        m_emulator.ClearFaults();
+        NextPass();  // an expired token asks for a new sign-in
+        ASSERT_EQ(SignIn(), 0);
+        EXPECT_EQ(m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF), 0);  // the next operation starts afresh
+        EXPECT_EQ(LastFailure(), "");
+    }
+}
+
+TEST_F(Cloud, LocalAndSignInFailuresSayWhy) {
+    EXPECT_EQ(m_pManager->SignIn(u"alice", u"wrong"), 1216);
+    EXPECT_EQ(LastFailure(), "the service refused the user id or password (status 232)");
+    ASSERT_EQ(SignIn(), 0);
+    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", "x", "", std::string()});
+    PagePtr pPage = ListedPage(u"120.jpg");
+    ASSERT_NE(pPage, nullptr);
+    const std::filesystem::path missing = m_folder / "no such folder" / "120.jpg";
+    EXPECT_EQ(pPage->Download(missing.u16string().c_str(), 0), 1);
+    EXPECT_EQ(LastFailure(), "cannot create a file in " + missing.parent_path().string() + ": No such file or directory");
+
+    NextPass();
+    ::setenv("QUILLORY_CONNECT_TO", "127.0.0.1:1", 1);  // nothing listens there
+    m_tokener.Clear();
+    EXPECT_EQ(SignIn(), 1);
+    EXPECT_TRUE(LastFailure().starts_with("the host api.quillory.example cannot be reached (")) << LastFailure();
 }
 
 }  // namespace

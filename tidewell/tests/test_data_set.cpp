@@ -236,3 +236,28 @@ TEST_F(DataSetTest, ReleasedWhileSignedInItGivesTheManagerBack) {
     other->Release();
     EXPECT_EQ(g_released, released + 1);
 }
+
+TEST_F(DataSetTest, TheLastFailureSaysWhatFailedAndWhy) {
+    auto* pSet = static_cast<CSyncDataSet*>(set);
+    static const char16_t* s_reason = u"";
+    CSyncDataSet withReasons(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake, [] { return s_reason; }});
+    const auto lastFailure = [](CSyncDataSet& s) { return std::u16string(s.GetLastFailure()); };
+
+    g_signInResult = Harbor::kResultBadCredentials;
+    EXPECT_EQ(set->SignIn(u"ann", u"wrong"), 0);
+    EXPECT_EQ(lastFailure(*pSet), u"sign-in failed: the service refused the user id or password");  // no reason given
+    s_reason = u"the host api.quillory.example cannot be reached";
+    g_signInResult = Harbor::kResultFailed;
+    EXPECT_EQ(withReasons.SignIn(u"ann", u"secret"), 0);
+    EXPECT_EQ(lastFailure(withReasons), u"sign-in failed: the host api.quillory.example cannot be reached");
+
+    withReasons.DetachIOManager();
+    g_signInResult = Harbor::kResultOk;
+    EXPECT_EQ(withReasons.SignIn(u"ann", u"secret"), 1);
+    EXPECT_EQ(lastFailure(withReasons), u"");  // a success starts afresh
+    g_last->failListing = true;
+    s_reason = u"the reply to the browse request is malformed";
+    EXPECT_EQ(withReasons.Synchronize(nullptr), 0);
+    EXPECT_EQ(lastFailure(withReasons), u"listing failed: the reply to the browse request is malformed");
+    withReasons.DetachIOManager();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -394,4 +395,188 @@ TEST(SyncPass, ARecordNamesTheFileItsListedNameStandsFor) {
     files.RemoveLocalFile(2);  // must not take the other capture with it
     EXPECT_EQ(ReadBytes(folder.data() / "30.txt"), "another capture");
     EXPECT_FALSE(std::filesystem::exists(folder.data() / "Meeting 10:30.txt"));
+}
+
+namespace {
+
+std::vector<std::u16string> RecordNames(const CFileSet& files) {
+    std::vector<std::u16string> names;
+    for (int index = 0; index < files.GetFileCount(); ++index) {
+        char16_t name[260];
+        unsigned capacity = 260;
+        if (files.GetFileAt(index, nullptr, name, &capacity)) names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SyncPass, TwoEntriesUnderOneNameGetAFileEach) {
+    TempFolder folder;
+    CFileSet files(folder.u16());
+    FakeVault vault;
+    vault.entries = {Entry(u"same.txt", 1), Entry(u"same.txt", 2)};
+    vault.entries[0].content = "first";
+    vault.entries[1].content = "second";
+    FakeClient client;
+    EXPECT_EQ(RunSyncPass(files, &vault, &client), 1);
+    // The last listed is handled first and keeps the listed name.
+    EXPECT_EQ(client.events, (Events{"added 2 same.txt 100", "ready 2 same.txt 100", "added 1 same (1).txt 100",
+                                     "ready 1 same (1).txt 100"}));
+    EXPECT_EQ(ReadBytes(folder.data() / "same.txt"), "second");
+    EXPECT_EQ(ReadBytes(folder.data() / "same (1).txt"), "first");
+
+    // The names hold at the next pass, also from disk, and nothing is fetched again.
+    CFileSet reloaded(folder.u16());
+    FakeVault again;
+    again.entries = vault.entries;
+    FakeClient quiet;
+    EXPECT_EQ(RunSyncPass(reloaded, &again, &quiet), 1);
+    EXPECT_TRUE(again.downloads.empty());
+    EXPECT_TRUE(quiet.events.empty());
+    EXPECT_EQ(RecordNames(reloaded), (std::vector<std::u16string>{u"same.txt", u"same (1).txt"}));
+
+    // Deleting one leaves the other's copy.
+    reloaded.RemoveLocalFile(2);
+    EXPECT_EQ(FilesIn(folder.data()), (std::vector<std::string>{"same (1).txt"}));
+    EXPECT_EQ(ReadBytes(folder.data() / "same (1).txt"), "first");
+}
+
+TEST(SyncPass, TwoRecordsThatShareAFileFetchTheirOwnCopies) {
+    // As older versions left them: two records naming one file whose content is one of theirs.
+    TempFolder folder;
+    std::string bytes;
+    for (const std::int64_t id : {1, 2}) {
+        SyncFileRecord record{};
+        std::copy_n(u"same.png", 8, record.szFileName);
+        record.nFileId = id;
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    WriteBytes(folder.profile(), bytes);
+    std::filesystem::create_directories(folder.data());
+    WriteBytes(folder.data() / "same.png", "whose?");
+    CFileSet files(folder.u16());
+    FakeVault vault;
+    vault.entries = {Entry(u"same.png", 1), Entry(u"same.png", 2)};
+    vault.entries[0].content = "one";
+    vault.entries[1].content = "two";
+    EXPECT_EQ(RunSyncPass(files, &vault, nullptr), 1);
+    EXPECT_EQ(FilesIn(folder.data()), (std::vector<std::string>{"same (2).png", "same.png"}));
+    EXPECT_EQ(ReadBytes(folder.data() / "same.png"), "one");
+    EXPECT_EQ(ReadBytes(folder.data() / "same (2).png"), "two");
+}
+
+TEST(SyncPass, ARenamedEntryTakesItsCopyAlong) {
+    TempFolder folder;
+    CFileSet files(folder.u16());
+    FakeVault first;
+    first.entries = {Entry(u"old name.m4a", 5, u"", 100)};
+    first.entries[0].content = "audio";
+    RunSyncPass(files, &first, nullptr);
+
+    FakeVault renamed;
+    renamed.entries = {Entry(u"new name.m4a", 5, u"", 100)};
+    FakeClient client;
+    EXPECT_EQ(RunSyncPass(files, &renamed, &client), 1);
+    EXPECT_TRUE(renamed.downloads.empty());
+    EXPECT_EQ(client.events, (Events{"added 5 new name.m4a 100", "ready 5 new name.m4a 100"}));
+    EXPECT_EQ(FilesIn(folder.data()), (std::vector<std::string>{"new name.m4a"}));
+    EXPECT_EQ(ReadBytes(folder.data() / "new name.m4a"), "audio");
+    EXPECT_EQ(RecordNames(CFileSet(folder.u16())), (std::vector<std::u16string>{u"new name.m4a"}));
+}
+
+TEST(SyncPass, ASecondFilesNameFitsAPathAndKeepsTheExtension) {
+    TempFolder folder;
+    CFileSet files(folder.u16());
+    // The listed name fills what a path in Data leaves, so the id must replace part of it.
+    const std::size_t room = 259 - (files.DataDir().size() + 1);
+    // The stem gives way a unit at a time from its end; the cut reaches the pair after four.
+    const std::u16string listed = std::u16string(room - 10, u'n') + u"\U0001F600nnnn.txt";
+    FakeVault vault;
+    vault.entries = {Entry(listed.c_str(), 10), Entry(listed.c_str(), 123456789012)};
+    EXPECT_EQ(RunSyncPass(files, &vault, nullptr), 1);
+    const std::vector<std::u16string> names = RecordNames(files);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], listed);
+    const std::u16string& second = names[1];
+    EXPECT_TRUE(second.ends_with(u" (10).txt"));
+    EXPECT_LE(files.DataDir().size() + 1 + second.size(), 259u);
+    EXPECT_FALSE(second[second.size() - 10] >= 0xD800 && second[second.size() - 10] <= 0xDBFF);  // no half pair
+    EXPECT_TRUE(std::filesystem::exists(folder.data() / std::filesystem::path(second)));
+}
+
+TEST(SyncPass, LeftoversOfAKilledProcessGoAndOnlyThey) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.data());
+    const std::vector<std::string> leftovers = {"profile.cfg.Ab12Cd", "Data/.a.jpg.part-k3x9q0",
+                                                "Data/.Foto Straße.JPG.part-000000",
+                                                "Data/." + std::string(240, 'n') + ".part-abc123"};
+    const std::vector<std::string> kept = {"profile.cfg.bak", "profile.cfg.Ab12C", "profile.cfg.Ab12Cd7", "Data/.bashrc",
+                                           "Data/.notes.part-abc123", "Data/.a.jpg.part-ABC123", "Data/a.jpg.part-abc123",
+                                           "Data/.a.jpg.part-abc12", "Data/note.txt"};
+    for (const auto& name : leftovers) WriteBytes(folder.path() / name, "x");
+    for (const auto& name : kept) WriteBytes(folder.path() / name, "x");
+    std::filesystem::create_directories(folder.data() / ".d.png.part-abc123");  // not a file
+    std::filesystem::create_symlink(folder.path() / "profile.cfg.bak", folder.path() / "profile.cfg.Zz99Yy");
+
+    CFileSet files(folder.u16());
+    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.data() / ".d.png.part-abc123"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "profile.cfg.Zz99Yy"));
+
+    // One left while this process runs (another was killed) goes at the next pass.
+    WriteBytes(folder.data() / ".late.png.part-zzzzzz", "x");
+    FakeVault vault;
+    EXPECT_EQ(RunSyncPass(files, &vault, nullptr), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.data() / ".late.png.part-zzzzzz"));
+}
+
+TEST(SyncPass, AFailureSaysWhichStepAndWhy) {
+    struct Row {
+        const char* what;
+        bool failListing, failDownload, failRemove, failCommit, stop, noIO;
+        int result;
+        std::u16string expected;
+    };
+    const Row rows[] = {
+        {"listing", true, false, false, false, false, false, 0, u"listing failed: reason from the I/O layer"},
+        {"not signed in", false, false, false, false, false, true, 0, u"listing failed: not signed in"},
+        {"download", false, true, false, false, false, false, 1, u"download of b.png failed: reason from the I/O layer"},
+        {"removal", false, false, true, false, false, false, 1, u"removal of a.png failed: reason from the I/O layer"},
+        {"tag upload", false, false, false, true, false, false, 1, u"tag upload of a.png failed: reason from the I/O layer"},
+        {"stop", false, false, false, false, true, false, 0, u"pass failed: stopped on request"},
+        {"nothing", false, false, false, false, false, false, 1, u""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        CFileSet files(folder.u16());
+        FakeVault first;
+        first.entries = {Entry(u"a.png", 1)};
+        RunSyncPass(files, &first, nullptr);
+        if (row.failRemove) files.RemoveLocalFile(1);
+        if (row.failCommit) files.SetFileTag(1, u"title");
+
+        FakeVault vault;
+        vault.failListing = row.failListing;
+        vault.entries = {Entry(u"a.png", 1), Entry(u"b.png", 2)};
+        vault.entries[0].failRemove = row.failRemove;
+        vault.entries[0].failCommit = row.failCommit;
+        vault.entries[1].failDownload = row.failDownload;
+        FakeClient client;
+        if (row.stop) client.stopAfterChecks = 1;
+        SyncPassOptions options;
+        options.ioFailure = [] { return u"reason from the I/O layer"; };
+        std::u16string failure = u"stale";
+        EXPECT_EQ(RunSyncPass(files, row.noIO ? nullptr : &vault, &client, options, &failure), row.result);
+        EXPECT_EQ(failure, row.expected);
+    }
 }

@@ -214,6 +214,8 @@ TEST_F(QuillorySyncE2E, ACutDownloadIsRecoveredByTheNextSync) {
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(cloud.FaultHits(fault), 1);
     EXPECT_EQ(first.lines, (Lines{Added(picture, "big.png")}));  // never "ready" without the file
+    EXPECT_TRUE(first.err.starts_with("sync: download of big.png failed: the connection to web.quillory.example broke off"))
+        << first.err;
     EXPECT_FALSE(fs::exists(account / "Data" / "big.png"));
 
     const ToolResult second = Sync();
@@ -276,4 +278,110 @@ TEST_F(QuillorySyncE2E, AFailedListingIsAFailedPass) {
     const ToolResult result = Sync();
     EXPECT_EQ(result.status, 4);
     EXPECT_TRUE(result.lines.empty());
+}
+
+// Each failure is told on standard error in its own words, with the designed exit status.
+TEST_F(QuillorySyncE2E, AFailureSaysWhy) {
+    Seed("note.txt", "n");
+    QuilloryCloud::Emulator other;
+    QuilloryCloud::Options otherOptions;
+    otherOptions.caOutPath = (root / "other-ca.pem").string();
+    ASSERT_TRUE(other.Start(otherOptions)) << other.LastError();
+    const std::uint16_t unusedPort = other.Port();
+    other.Stop();  // nothing listens there any more
+
+    struct Row {
+        const char* what;
+        std::map<std::string, std::optional<std::string>> env;
+        std::optional<QuilloryCloud::Fault> fault;
+        int status;
+        std::string expected;
+    };
+    QuilloryCloud::Fault malformed;
+    malformed.kind = QuilloryCloud::FaultKind::MalformedXml;
+    malformed.pathPrefix = "/folder/browse/";
+    QuilloryCloud::Fault refused;
+    refused.kind = QuilloryCloud::FaultKind::Status;
+    refused.pathPrefix = "/folder/getmysyncfolder/";
+    refused.httpStatus = 500;
+    refused.statusText = "999";
+    const Row rows[] = {
+        {"untrusted certificate", {{"QUILLORY_CA_FILE", otherOptions.caOutPath}}, std::nullopt, 3,
+         "sync: sign-in failed: the server's certificate is not trusted ("},
+        {"nothing listens", {{"QUILLORY_CONNECT_TO", "127.0.0.1:" + std::to_string(unusedPort)}}, std::nullopt, 3,
+         "sync: sign-in failed: the host api.quillory.example cannot be reached ("},
+        {"wrong password", {{"QUILLORY_PASSWORD", "wrong"}}, std::nullopt, 3,
+         "sync: sign-in failed: the service refused the user id or password (status 232)\n"},
+        {"malformed browse reply", {}, malformed, 4,
+         "sync: listing failed: the reply to the browse request is malformed (not well-formed XML)\n"},
+        {"refused sync folder request", {}, refused, 4, "sync: listing failed: the service refused the sync folder request (status 999)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto env = Env(kPassword);
+        for (const auto& [name, value] : row.env) env[name] = value;
+        if (row.fault) cloud.AddFault(*row.fault);
+        const ToolResult result = RunTool(QUILLORY_SYNC_EXE, {"sync", "--folder", account.string(), "--user", kUser}, env, "");
+        cloud.ClearFaults();
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_TRUE(result.lines.empty());
+        EXPECT_TRUE(result.err.starts_with(row.expected)) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+TEST_F(QuillorySyncE2E, AFailedDownloadIsToldAndTheSyncStillSucceeds) {
+    const auto picture = Seed("big.png", std::string(50000, 'p'));
+    QuilloryCloud::Fault notFound;
+    notFound.kind = QuilloryCloud::FaultKind::Status;
+    notFound.pathPrefix = "/webrelay/directdownload/";
+    notFound.httpStatus = 404;
+    notFound.statusText = "301";
+    cloud.AddFault(notFound);
+    const ToolResult result = Sync();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.lines, (Lines{Added(picture, "big.png")}));
+    EXPECT_EQ(result.err, "sync: download of big.png failed: the service answered HTTP 404 to the download request\n");
+}
+
+TEST_F(QuillorySyncE2E, LeftoversOfAKilledRunGoAndAUsersDotFilesStay) {
+    const auto note = Seed("note.txt", "n");
+    fs::create_directories(account / "Data");
+    for (const char* name : {"profile.cfg.q1W2e3", "Data/.note.txt.part-a1b2c3", "Data/.gone.png.part-zzzzzz",
+                             "Data/.hidden", "Data/.notes.part-a1b2c3"}) {
+        std::ofstream(account / name) << "x";
+    }
+    const ToolResult result = Sync();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.lines, (Lines{Added(note, "note.txt"), Ready(note, "note.txt")}));
+    Lines inData;
+    for (const auto& entry : fs::directory_iterator(account / "Data")) inData.push_back(entry.path().filename().string());
+    std::sort(inData.begin(), inData.end());
+    EXPECT_EQ(inData, (Lines{".hidden", ".notes.part-a1b2c3", "note.txt"}));
+    EXPECT_FALSE(fs::exists(account / "profile.cfg.q1W2e3"));
+}
+
+TEST_F(QuillorySyncE2E, TwoCapturesUnderOneNameKeepTheirOwnFiles) {
+    const auto first = Seed("same.txt", "first");
+    const auto second = Seed("same.txt", "second");
+    const ToolResult result = Sync();
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.lines.size(), 4u);
+    Lines names = List().lines;
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    // Whichever is handled second is named after its id; both files hold their own bytes.
+    const std::string renamed = "same (" + std::to_string(second) + ").txt";
+    const std::string renamedFirst = "same (" + std::to_string(first) + ").txt";
+    const bool firstKeptTheName = fs::exists(account / "Data" / renamed);
+    EXPECT_TRUE(firstKeptTheName || fs::exists(account / "Data" / renamedFirst));
+    EXPECT_EQ(ReadFile(account / "Data" / "same.txt"), firstKeptTheName ? "first" : "second");
+    EXPECT_EQ(ReadFile(account / "Data" / (firstKeptTheName ? renamed : renamedFirst)), firstKeptTheName ? "second" : "first");
+
+    const ToolResult deleted = Run({"delete", "--folder", account.string(), "--id", std::to_string(firstKeptTheName ? first : second)});
+    EXPECT_EQ(deleted.status, 0);
+    EXPECT_FALSE(fs::exists(account / "Data" / "same.txt"));
+    EXPECT_EQ(ReadFile(account / "Data" / (firstKeptTheName ? renamed : renamedFirst)), firstKeptTheName ? "second" : "first");
+    EXPECT_EQ(Sync().status, 0);
+    EXPECT_EQ(cloud.ProductFiles(kUser).size(), 1u);
 }

@@ -2,30 +2,15 @@
 
 #include "capture_file.h"
 #include "image_placement.h"
+#include "viewer_window.h"
 
 #include <shell/drawing_resources.h>
 #include <shell/ui_strings.h>
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-
-namespace {
-
-QRect PrimaryWorkArea() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect();
-}
-
-QRect PrimaryScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->geometry() : QRect();
-}
-
-}  // namespace
 
 CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource screen,
                              QWidget* parent)
@@ -33,7 +18,7 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
       m_btnClose(IDC_CLOSE, this),
       m_pHost(pHost),
       m_workArea(workArea ? std::move(workArea) : RectSource(PrimaryWorkArea)),
-      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreen)) {
+      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)) {
   setWindowTitle(QStringLiteral("Quillory"));
   setMouseTracking(true);
   PrepareDrawingResources();
@@ -155,7 +140,7 @@ void CImagePreview::DrawControls(QPainter& dc, int, int) { DrawIfVisible(m_btnCl
 void CImagePreview::OnInvalidate() { Compose(); }
 
 void CImagePreview::OnPadTimer() {
-  if (!isVisible() || QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+  if (!PadTimerMayAct(*this)) return;
   const QPoint cursor = QCursor::pos();
   const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
   if (pad.contains(cursor) || m_rcImage.contains(mapFromGlobal(cursor))) ShowPad();
@@ -204,18 +189,7 @@ void CImagePreview::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CImagePreview::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      Close();
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      break;
-    default:
-      LayeredWindow::keyPressEvent(event);
-      return;
-  }
-  event->accept();
+  if (!TakeViewerKey(event, [this] { Close(); })) LayeredWindow::keyPressEvent(event);
 }
 
 void CImagePreview::closeEvent(QCloseEvent* event) {

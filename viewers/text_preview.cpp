@@ -2,26 +2,16 @@
 
 #include "capture_file.h"
 #include "text_sheet_layout.h"
+#include "viewer_window.h"
 
 #include <shell/ui_strings.h>
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
-
-namespace {
-
-QRect PrimaryScreen() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->geometry() : QRect();
-}
-
-}  // namespace
 
 CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
@@ -31,7 +21,7 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
       m_scrollBar(&m_editText),
       m_frame(new CShadowDlg(pMainWnd)),
       m_pHost(pHost),
-      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreen)) {
+      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)) {
   setWindowTitle(QStringLiteral("Quillory"));
   setMouseTracking(true);
 
@@ -139,7 +129,7 @@ void CTextPreview::PlaceFrame() {
 }
 
 void CTextPreview::OnPadTimer() {
-  if (!isVisible() || QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+  if (!PadTimerMayAct(*this)) return;
   const QPoint cursor = QCursor::pos();
   const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
   const QRect client(mapToGlobal(QPoint(0, 0)), size());
@@ -204,18 +194,7 @@ void CTextPreview::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CTextPreview::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      Close();
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      break;
-    default:
-      QWidget::keyPressEvent(event);
-      return;
-  }
-  event->accept();
+  if (!TakeViewerKey(event, [this] { Close(); })) QWidget::keyPressEvent(event);
 }
 
 void CTextPreview::moveEvent(QMoveEvent* event) {

@@ -1,0 +1,37 @@
+// Not a test: opens a picture or a text capture in its viewer for a person
+// to look at. viewers_show FILE [MORE FILES...]: ".txt" goes to the text
+// viewer, anything else to the image viewer; the last one given is shown on
+// top. Ends when every viewer is closed.
+#include "fake_viewer_host.h"
+#include "image_preview.h"
+#include "text_preview.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    QTextStream(stderr) << "usage: viewers_show FILE [MORE FILES...]\n";
+    return 2;
+  }
+  FakeViewerHost host;
+  CImagePreview image(&host);
+  CTextPreview text(&host);
+  for (int i = 1; i < argc; ++i) {
+    const QString path = QString::fromLocal8Bit(argv[i]);
+    if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+      text.Open(path, i - 1, i);
+      if (!text.LastError().isEmpty()) QTextStream(stderr) << text.LastError() << "\n";
+    } else if (!image.Open(path, i - 1, i)) {
+      QTextStream(stderr) << image.LastError() << "\n";
+    }
+  }
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+    if (!image.isVisible() && !text.isVisible()) app.quit();
+  });
+  watch.start(500);
+  return app.exec();
+}

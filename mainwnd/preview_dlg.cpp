@@ -14,9 +14,11 @@
 
 #include <algorithm>
 
+#include "image_preview.h"
 #include "menu_pad.h"
 #include "more_menu_pad.h"
 #include "picture_loader.h"
+#include "text_preview.h"
 #include "thumbnail_cache.h"
 
 #include <ctime>
@@ -48,7 +50,9 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
       m_pLoader(std::make_unique<CPictureLoader>(m_pThumbnails.get())),
       m_scrollBar(this),
       m_pSinglePad(new CMenuPad(this, this, chooseFolder)),
-      m_pListPad(new CMoreMenuPad(this, this, chooseFolder)) {
+      m_pListPad(new CMoreMenuPad(this, this, chooseFolder)),
+      m_pImageViewer(std::make_unique<CImagePreview>(this)),
+      m_pTextViewer(std::make_unique<CTextPreview>(this, window())) {
   // The main window draws what lies under the panel and the panel over it.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
@@ -66,6 +70,9 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
 }
 
 CPreviewDlg::~CPreviewDlg() {
+  // The viewers ask the panel to hide its pads as they go.
+  m_pImageViewer.reset();
+  m_pTextViewer.reset();
   // The cells hand their pictures back to the loader: they go while it is there.
   m_drawnCells.clear();
   m_items.clear();
@@ -112,7 +119,9 @@ void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_
 
 void CPreviewDlg::MarkItemForRemoval(int nIndex, bool bRedraw) {
   if (nIndex < 0 || nIndex >= ItemCount()) return;
-  m_items[static_cast<size_t>(nIndex)]->m_nRemove = 1;
+  PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];
+  item.m_nRemove = 1;
+  CloseViewersOf(item.m_nFileId);
   if (bRedraw) Redraw();
 }
 
@@ -240,7 +249,30 @@ void CPreviewDlg::OpenItem(int nIndex) {
   const PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];
   if (!item.m_pCell->m_bLoaded) return;
   HideActionPads();
-  if (m_fnOpen) m_fnOpen(nIndex);
+  if (m_pTextViewer->isVisible()) m_pTextViewer->Close();
+  if (m_pImageViewer->isVisible()) m_pImageViewer->Close();
+  switch (item.m_nKind) {
+    case kKindText:
+      m_pTextViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId);
+      m_pTextViewer->activateWindow();
+      m_pTextViewer->TextEdit().setFocus();
+      break;
+    case kKindImage:
+      if (m_pImageViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId))
+        m_pImageViewer->activateWindow();
+      break;
+    case kKindRecording:
+      if (m_fnOpen) m_fnOpen(nIndex);
+      break;
+    default:
+      break;
+  }
+}
+
+void CPreviewDlg::CloseViewersOf(std::int64_t nFileId) {
+  // The whole 64-bit id: ids may differ only in their upper half.
+  if (m_pTextViewer->isVisible() && m_pTextViewer->ItemId() == nFileId) m_pTextViewer->Close();
+  if (m_pImageViewer->isVisible() && m_pImageViewer->ItemId() == nFileId) m_pImageViewer->Close();
 }
 
 void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y) {

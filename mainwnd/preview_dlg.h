@@ -19,8 +19,10 @@
 #include <memory>
 #include <vector>
 
+class CImagePreview;
 class CMenuPad;
 class CMoreMenuPad;
+class CTextPreview;
 class CPictureLoader;
 class CThumbnailCache;
 class ISyncDataSet;
@@ -76,6 +78,8 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   void MarkItemCopied(int nIndex) override;
   // Opens the item in its viewer when its content is ready.
   void OpenItem(int nIndex);
+  CImagePreview& ImageViewer() { return *m_pImageViewer; }
+  CTextPreview& TextViewer() { return *m_pTextViewer; }
   // Shows the action pad of the item whose cell stands at (x, y) on the
   // screen, or beside the main window for a viewer; with Ctrl held and
   // bMultiSelect, the list pad of every selected item.
@@ -96,7 +100,7 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   std::int64_t ItemId(int nIndex) const override { return FileIdAt(nIndex); }
   void DeleteItem(int nIndex) override { MarkItemForRemoval(nIndex, true); }
   void RepaintPanel() override { Redraw(); }
-  // Opening an item: the viewers' entry, set by whoever owns them.
+  // Opening a recording: the player's entry, set by whoever owns it.
   void SetOpenHandler(std::function<void(int nIndex)> open) { m_fnOpen = std::move(open); }
 
   const CPanelLayout& Layout() const { return m_layout; }
@@ -132,6 +136,8 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
  private:
   void Redraw();
   void RemoveMarkedItems();
+  // Closes the viewers that show the capture nFileId.
+  void CloseViewersOf(std::int64_t nFileId);
   // Lays the list out for the current size, count and offset.
   void LayOut();
   void DrawCells(QPainter& dc);
@@ -157,6 +163,8 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   QPoint m_ptLastPad;
   CMenuPad* m_pSinglePad;     // owned as a child window
   CMoreMenuPad* m_pListPad;
+  std::unique_ptr<CImagePreview> m_pImageViewer;
+  std::unique_ptr<CTextPreview> m_pTextViewer;
   QTimer m_timerSpin;
   QTimer m_timerFade;
 };

@@ -80,7 +80,9 @@ TEST_F(PreviewPanelTest, CellsStandAtTheirPlacesInBothModes) {
             << (c.wide ? "wide" : "narrow") << " item " << items[k] << " at " << probe.x() << "," << probe.y();
     }
     // Nothing is drawn left of the first column in the wide mode.
-    if (c.wide) EXPECT_EQ(qAlpha(frame.pixel(5, 50)), 0);
+    if (c.wide) {
+      EXPECT_EQ(qAlpha(frame.pixel(5, 50)), 0);
+    }
   }
 }
 

@@ -69,6 +69,9 @@ TEST(ThreadSafety, RecordCallsDuringAPassAreSerialisedWithIt) {
         else set.SetFileTag(id, u"neu");
         unsigned capacity = 260;
         set.GetLocalPath(u"x.txt", name, &capacity);
+        // The pass's failures (removals and uploads fail here) are read while it writes them.
+        const std::u16string failure = set.GetLastFailure();
+        EXPECT_TRUE(failure.empty() || failure.find(u" failed: ") != std::u16string::npos);
         id = id % kEntries + 1;
     }
     worker.join();

@@ -300,10 +300,16 @@ void CMediaPlayer::DrawTimeLabel(QPainter& dc, int x, int y, const QString& strT
   const QFontMetrics metrics(dc.font());
   const int h = metrics.height();
   const QPoint topLeft = m_bWide ? QPoint(x + 10, y + 218 - h) : QPoint(x + 11, y + 113 + (30 - h) / 2);
+  const QRect rcLabel(topLeft, QSize(metrics.horizontalAdvance(strTime) + 1, h));
   dc.save();
+  if (!m_bWide && m_nKind == kKindImage) {
+    // A narrow picture covers the dark strip the white label was meant for:
+    // a shadow keeps the label readable on a light picture.
+    dc.setPen(QColor(0, 0, 0, 170));
+    dc.drawText(rcLabel.translated(1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strTime);
+  }
   dc.setPen(m_bWide ? kWideTimeColor : QColor(Qt::white));
-  dc.drawText(QRect(topLeft, QSize(metrics.horizontalAdvance(strTime) + 1, h)),
-              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strTime);
+  dc.drawText(rcLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strTime);
   dc.restore();
 }
 

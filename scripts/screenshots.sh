@@ -2,7 +2,8 @@
 # Runs the desktop program as a person would, against quillory-cloud seeded
 # with the demo captures, on a virtual 1920 × 1080 screen with a compositor,
 # and takes screenshots: the login window, a refused sign-in, the main window
-# in both modes and the account card. Usage: screenshots.sh [OUT_DIR]
+# in both modes, the account card, the action pads, and the picture and text
+# viewers. Usage: screenshots.sh [OUT_DIR]
 # (needs a built tree in $QUILLORY_BUILD_DIR, default build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,5 +48,17 @@ xdotool key Escape
 # The panel starts at (10, 90) in the window; its first card at (14, 3), 213 apart.
 click $((189 + 10 + 14 + 105)) $((38 + 90 + 3 + 100))
 xdotool mousemove $((189 + 10 + 14 + 213 + 105)) $((38 + 90 + 3 + 100)); shot 06b-wide-selected-and-hover 1
+# Wide card (col, row) centre on the screen.
+card() { echo $((189 + 10 + 14 + $1 * 213 + 100)) $((38 + 90 + 3 + $2 * 221 + 75)); }
+# The demo lists the long diary third and the mountains ninth.
+read -r x y < <(card 0 0); xdotool mousemove "$x" "$y" click 3; shot 08-wide-pad 1
+xdotool key Escape
+read -r x y < <(card 1 1); xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1; shot 09-image-fitted 2
+xdotool mousemove 960 540 click --repeat 2 --delay 80 1; shot 10-image-natural 1
+xdotool key Escape
+read -r x y < <(card 2 0); xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1; shot 11-text-viewer 2
+xdotool key Escape
 click $((189 + 1536 - 135 + 17)) $((38 + 57)); shot 07-narrow-again 3
+# The narrow panel's first card.
+xdotool mousemove $((1654 + 10 + 98)) $((38 + 90 + 3 + 73)) click 3; shot 12-narrow-pad 1
 echo "data folder after the run:"; ls "$HOME/Documents/Quillory/demo@quillory.example/Data"

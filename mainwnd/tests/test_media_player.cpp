@@ -471,4 +471,19 @@ TEST_F(MediaPlayerTest, TimeLabelPlaceAndColourByMode) {
   }
 }
 
+TEST_F(MediaPlayerTest, TheNarrowTimeLabelStaysReadableOnALightPicture) {
+  QImage white(400, 300, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  const QString path = Write(QStringLiteral("white.png"), mainwnd::test::Encode(white, "png"));
+  CMediaPlayer cell(kKindImage, path, true, false, &m_loader);
+  RenderDecoded(cell);
+  const QImage with = Render(cell, QStringLiteral("12/31 23:59"));
+  const int h = QFontMetrics(CellFont()).height();
+  const QRect label(kX + 11, kY + 113 + (30 - h) / 2, 80, h + 2);
+  int dark = 0;
+  for (int y = label.top(); y <= label.bottom(); ++y)
+    for (int x = label.left(); x <= label.right(); ++x) dark += qGray(with.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 10) << "white on white cannot be read";
+}
+
 }  // namespace

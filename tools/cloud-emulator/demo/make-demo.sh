@@ -30,6 +30,15 @@ convert -size 480x320 xc:'#f8f8f2' \
   -annotate +60+180 '2. tags from the player' \
   -annotate +60+220 '3. export to a folder' \
   -quality 80 -strip "$out/whiteboard.jpg"
+# A phone-sized picture, larger than the screen: shown fitted, or at its
+# natural size.
+convert -size 2400x1600 gradient:'#7dd3fc-#fef3c7' \
+  -fill '#475569' -draw 'polygon 0,1600 0,1000 500,520 900,980 1300,600 1800,1100 2400,700 2400,1600' \
+  -fill '#f8fafc' -draw 'polygon 430,590 500,520 570,600 520,580' \
+  -fill '#f8fafc' -draw 'polygon 1240,660 1300,600 1370,680 1300,650' \
+  -fill '#166534' -draw 'polygon 0,1600 0,1300 700,1150 1500,1350 2400,1200 2400,1600' \
+  -fill '#fde047' -draw 'circle 1950,300 1950,180' \
+  -quality 85 -strip "$out/mountains.jpg"
 
 # Text clips.
 printf 'Buy milk, eggs and bread.\nCall the dentist before Friday.\nPick up the parcel at the post office.\n' \
@@ -38,6 +47,15 @@ printf 'Meeting notes, 10 December\n- Demo runs against the local emulator.\n- V
   > "$out/meeting-notes.txt"
 printf '床前明月光，\n疑是地上霜。\n举头望明月，\n低头思故乡。\n' > "$out/静夜思.txt"
 printf '明天上午十点开会，记得带上笔记本电脑。\n' > "$out/备忘.txt"
+# Long enough to need the text viewer's scroll bar.
+for day in 一 二 三 四 五 六 七; do
+  printf '第%s天\n' "$day"
+  printf '早上六点起床，在旅馆楼下的小店吃了一碗热腾腾的面条。'
+  printf '上午沿着河边慢慢走，看见渔船一条接一条地回到码头，岸上的人忙着把鱼搬上车。'
+  printf '中午在山脚下的茶馆休息，老板给我们讲了这座小城的故事。'
+  printf '下午爬到山顶，风很大，远处的田野和村庄像一幅画。'
+  printf '晚上整理照片，把今天的见闻记下来，准备明天继续出发。\n\n'
+done > "$out/旅行日记.txt"
 
 # Voice recordings: synthesised speech, mono, low bit rates to stay small.
 tmp=$(mktemp -d)

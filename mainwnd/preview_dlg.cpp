@@ -117,6 +117,23 @@ void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_
   Redraw();
 }
 
+void CPreviewDlg::SetItemFile(int nIndex, const QString& strLocalPath, int nKind) {
+  if (nIndex < 0 || nIndex >= ItemCount()) return;
+  PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];
+  if (item.m_strLocalPath == strLocalPath && item.m_nKind == nKind) return;
+  // The old name's thumbnail would never be looked at again.
+  if (item.m_nKind == kKindImage) m_pThumbnails->Remove(item.m_strLocalPath);
+  const bool bLoaded = item.m_pCell->m_bLoaded;
+  const bool bSelected = item.m_pCell->m_bSelected;
+  m_drawnCells.erase(std::remove(m_drawnCells.begin(), m_drawnCells.end(), item.m_pCell.get()),
+                     m_drawnCells.end());
+  item.m_strLocalPath = strLocalPath;
+  item.m_nKind = nKind;
+  item.m_pCell = std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
+  item.m_pCell->m_bSelected = bSelected;
+  Redraw();
+}
+
 void CPreviewDlg::MarkItemForRemoval(int nIndex, bool bRedraw) {
   if (nIndex < 0 || nIndex >= ItemCount()) return;
   PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];

@@ -53,6 +53,7 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   bool RefreshCell(int nIndex) override;
   void InsertItem(const QString& strLocalPath, int nKind, std::int64_t nFileId,
                   std::int64_t nCreatedTime, int nPosition, bool bLoaded) override;
+  void SetItemFile(int nIndex, const QString& strLocalPath, int nKind) override;
   void MarkItemForRemoval(int nIndex, bool bRedraw) override;
   void MarkItemLoaded(std::int64_t nFileId) override;
   void InvalidateView() override;

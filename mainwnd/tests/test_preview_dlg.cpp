@@ -64,6 +64,23 @@ TEST_F(PreviewDlgTest, InsertsAtTheEndOrBeforeAnIndex) {
   EXPECT_EQ(item->m_nRemove, 0);
 }
 
+TEST_F(PreviewDlgTest, ARenamedCaptureKeepsItsPlaceAndSelectionWithItsNewFile) {
+  panel.InsertItem(MakeFile("old.txt"), kKindText, 1, 0, -1, true);
+  panel.InsertItem(MakeFile("other.txt"), kKindText, 2, 0, -1, true);
+  panel.SelectItem(0, false);
+  const QString renamed = MakeFile("new.txt");
+  panel.SetItemFile(0, renamed, kKindText);
+  EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{1, 2}));
+  EXPECT_EQ(panel.ItemPath(0), renamed);
+  EXPECT_TRUE(panel.Item(0)->m_pCell->m_bSelected);
+  EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
+  // Deleting it afterwards removes the file it has now.
+  panel.MarkItemForRemoval(0, false);
+  Render();
+  EXPECT_FALSE(QFile::exists(renamed));
+  EXPECT_EQ(dataSet.Removed(), std::vector<std::int64_t>{1});
+}
+
 TEST_F(PreviewDlgTest, FindsTheFirstItemWithAnId) {
   panel.InsertItem("/d/a.txt", kKindText, 7, 0, -1, true);
   panel.InsertItem("/d/b.txt", kKindText, 8, 0, -1, true);

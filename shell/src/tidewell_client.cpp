@@ -106,6 +106,8 @@ int CTidewellClient::OnFileAdded(std::int64_t nFileId, const char16_t* pszName,
   Post([path = std::move(path), kind, nFileId, nCreatedTime](IPreviewItems& items) {
     const int index = items.FindItem(nFileId);
     if (index >= 0) {
+      // Reported again under its own name, or renamed on the server.
+      items.SetItemFile(index, path, kind);
       if (items.RefreshCell(index)) items.InvalidateView();
       return;
     }

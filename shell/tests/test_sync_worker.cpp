@@ -80,6 +80,13 @@ class FakePanel : public QObject, public IPreviewItems {
     log.push_back("insert " + std::to_string(id) + " at " + std::to_string(position));
     items.insert(position < 0 ? items.end() : items.begin() + position, Item{id, path, kind, loaded, false});
   }
+  void SetItemFile(int index, const QString& path, int kind) override {
+    CheckThread();
+    if (items[index].path == path) return;
+    log.push_back("file " + std::to_string(items[index].id) + " " + path.toStdString());
+    items[index].path = path;
+    items[index].kind = kind;
+  }
   void MarkItemForRemoval(int index, bool redraw) override {
     CheckThread();
     log.push_back("remove " + std::to_string(items[index].id) + (redraw ? " redraw" : ""));
@@ -192,19 +199,21 @@ TEST_F(Worker, ReportsChangeThePanelOnTheWindowThread) {
     c->OnFileAdded(8, u"b.txt", 200);
     c->OnFileReady(8, u"b.txt", 200);
     c->Reserved1(7, u"a.jpg", 100);  // already shown: refreshed, not added twice
+    c->OnFileAdded(8, u"c.txt", 200);  // renamed on the server
     c->OnFileRemoved(7);
     c->OnFileRemoved(99);  // unknown: ignored
     c->OnFileReady(99, u"x.txt", 1);
   };
   ASSERT_TRUE(worker.Start(&view));
   worker.RequestSync();
-  ASSERT_TRUE(PumpUntil([&] { return worker.PassCount() == 1 && panel.log.size() >= 7; }));
+  ASSERT_TRUE(PumpUntil([&] { return worker.PassCount() == 1 && panel.log.size() >= 10; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(panel.log, (std::vector<std::string>{"insert 7 at 0", "insert 8 at 0", "loaded 8",
-                                                 "refresh 7", "invalidate", "remove 7", "loaded 99"}));
+                                                 "refresh 7", "invalidate", "file 8 /data/Data/c.txt",
+                                                 "refresh 8", "invalidate", "remove 7", "loaded 99"}));
   ASSERT_EQ(panel.items.size(), 2u);
   EXPECT_EQ(panel.items[0].id, 8);
-  EXPECT_EQ(panel.items[0].path, "/data/Data/b.txt");
+  EXPECT_EQ(panel.items[0].path, "/data/Data/c.txt");
   EXPECT_EQ(panel.items[0].kind, 1);
   EXPECT_TRUE(panel.items[0].loaded);
   EXPECT_EQ(panel.items[1].kind, 2);

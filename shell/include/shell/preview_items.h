@@ -14,6 +14,8 @@ class IPreviewItems {
   // nPosition -1 appends; any other value inserts before that index.
   virtual void InsertItem(const QString& strLocalPath, int nKind, std::int64_t nFileId,
                           std::int64_t nCreatedTime, int nPosition, bool bLoaded) = 0;
+  // The capture was renamed: its local copy moved to strLocalPath.
+  virtual void SetItemFile(int nIndex, const QString& strLocalPath, int nKind) = 0;
   virtual void MarkItemForRemoval(int nIndex, bool bRedraw) = 0;
   virtual void MarkItemLoaded(std::int64_t nFileId) = 0;
   // The whole main window must be drawn again.

@@ -2,7 +2,8 @@
 # Sets everything up and runs the whole test suite:
 #  1. every test under AddressSanitizer and UndefinedBehaviorSanitizer,
 #  2. the threaded tests under ThreadSanitizer,
-#  3. each libFuzzer target for a short while.
+#  3. the install and the Debian package, checked as a user meets them,
+#  4. each libFuzzer target for a short while.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,6 +17,9 @@ fuzz_seconds=${QUILLORY_FUZZ_SECONDS:-20}
 echo "== address and undefined-behaviour sanitizers: all tests"
 bash scripts/build.sh build-asan -DQUILLORY_SANITIZE=address,undefined
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+echo "== install and package"
+bash scripts/check-install.sh build-asan
 
 echo "== thread sanitizer: threaded tests"
 # Only the programs of the tests labelled tsan are built in this tree.

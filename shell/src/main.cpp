@@ -5,6 +5,7 @@
 #include "shell/data_folder.h"
 #include "shell/help_opener.h"
 #include "shell/quillory_app.h"
+#include "shell/quit_signals.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ void RunMainWindow(CQuilloryApp& app) {
   const QString helpFolder = HelpFolder(app.Env().strProgramFolder);
   services.openHelp = [helpFolder](const QString& name) { OpenHelpFile(name, helpFolder); };
   CQuilloryDlg dlg(services);
+  // A session ending or a `kill` closes the window as its close button does.
+  CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });
   dlg.Exec();
 }
 

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# check-install.sh BUILD_DIR: installs a built tree into a temporary prefix and checks it as
+# a user would meet it: the layout, the desktop entry, libraries found beside the program
+# (not in the build tree), and the installed program started on a virtual screen until its
+# login window shows. Then makes the Debian package, checks its dependencies and, as root,
+# installs it with apt-get, starts /usr/bin/quillory the same way and removes it again.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:?usage: check-install.sh BUILD_DIR}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/quillory lib/libtidewell.so lib/libferrolink.so lib/libkeyloft.so \
+  lib/libcrashreporter.so share/applications/quillory.desktop \
+  share/icons/hicolor/256x256/apps/quillory.png share/quillory/help/Quillory.chm \
+  share/quillory/help/Quillory_Help_EN.chm; do
+  [[ -e "$prefix/$file" ]] || fail "the install has no $file"
+done
+[[ -d "$prefix/share/quillory/UI" ]] || fail "the install has no share/quillory/UI"
+desktop-file-validate "$prefix/share/applications/quillory.desktop" || fail "the desktop entry is not valid"
+[[ $(identify -format '%wx%h' "$prefix/share/icons/hicolor/256x256/apps/quillory.png") == 256x256 ]] ||
+  fail "the icon is not 256 x 256"
+# Every library of ours comes from the prefix, none from the build tree.
+ldd "$prefix/bin/quillory" >"$work/ldd"
+if grep -q "not found" "$work/ldd"; then cat "$work/ldd"; fail "the installed program misses libraries"; fi
+for lib in tidewell ferrolink keyloft crashreporter; do
+  grep -q "lib$lib.so => $prefix/lib/" "$work/ldd" || { cat "$work/ldd"; fail "lib$lib.so is not taken from the prefix"; }
+done
+echo "check-install: installed layout, desktop entry and libraries are right"
+
+# Starts $1 with a home of its own on a virtual screen; true once its login window shows.
+shows_login() {
+  local program=$1 home=$work/home-$RANDOM
+  mkdir -p "$home"
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home \
+    ASAN_OPTIONS=detect_leaks=0 \
+    QUILLORY_PROGRAM=$program xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+      "$QUILLORY_PROGRAM" >"$HOME/log" 2>&1 </dev/null & pid=$!
+      for _ in $(seq 200); do
+        if xdotool search --onlyvisible --name "^Sign in to Quillory$" >/dev/null 2>&1; then
+          kill "$pid"; wait "$pid" 2>/dev/null; exit 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill "$pid" 2>/dev/null; cat "$HOME/log"; exit 1'
+}
+shows_login "$prefix/bin/quillory" || fail "the installed program showed no login window within 20 s"
+echo "check-install: the installed program shows its login window"
+
+(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null) || fail "cpack could not make the package"
+deb=$(ls "$work"/package/quillory_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libcurl gstreamer1.0-libav gstreamer1.0-plugins-good; do
+  [[ "$depends" == *"$needed"* ]] || fail "the package does not depend on $needed: $depends"
+done
+dpkg-deb -c "$deb" | grep -q "./usr/bin/quillory" || fail "the package has no /usr/bin/quillory"
+echo "check-install: $(basename "$deb") depends on: $depends"
+
+if [[ $(id -u) -eq 0 && -z "${QUILLORY_SKIP_DEB_INSTALL:-}" ]]; then
+  if dpkg-query -W quillory >/dev/null 2>&1; then
+    echo "check-install: a quillory package is installed already; not replacing it"
+  else
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null || fail "apt-get could not install the package"
+    status=0
+    shows_login /usr/bin/quillory || status=$?
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quillory >/dev/null
+    ((status == 0)) || fail "the packaged program showed no login window within 20 s"
+    echo "check-install: the package installs with apt-get and its program shows its login window"
+  fi
+fi

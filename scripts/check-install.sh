@@ -27,7 +27,7 @@ desktop-file-validate "$prefix/share/applications/quillory.desktop" || fail "the
 ldd "$prefix/bin/quillory" >"$work/ldd"
 if grep -q "not found" "$work/ldd"; then cat "$work/ldd"; fail "the installed program misses libraries"; fi
 for lib in tidewell ferrolink keyloft crashreporter; do
-  grep -q "lib$lib.so => $prefix/lib/" "$work/ldd" || { cat "$work/ldd"; fail "lib$lib.so is not taken from the prefix"; }
+  grep -Eq "lib$lib.so => $prefix/(bin/\.\./)?lib/" "$work/ldd" || { cat "$work/ldd"; fail "lib$lib.so is not taken from the prefix"; }
 done
 echo "check-install: installed layout, desktop entry and libraries are right"
 
@@ -51,13 +51,15 @@ shows_login() {
 shows_login "$prefix/bin/quillory" || fail "the installed program showed no login window within 20 s"
 echo "check-install: the installed program shows its login window"
 
-(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null) || fail "cpack could not make the package"
+(cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 deb=$(ls "$work"/package/quillory_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libcurl gstreamer1.0-libav gstreamer1.0-plugins-good; do
   [[ "$depends" == *"$needed"* ]] || fail "the package does not depend on $needed: $depends"
 done
-dpkg-deb -c "$deb" | grep -q "./usr/bin/quillory" || fail "the package has no /usr/bin/quillory"
+dpkg-deb -c "$deb" >"$work/contents"
+grep -q " ./usr/bin/quillory$" "$work/contents" || fail "the package has no /usr/bin/quillory"
 echo "check-install: $(basename "$deb") depends on: $depends"
 
 if [[ $(id -u) -eq 0 && -z "${QUILLORY_SKIP_DEB_INSTALL:-}" ]]; then

@@ -2,6 +2,8 @@
 
 #include "quillory_dlg.h"
 
+#include <pad_fade.h>
+
 #include <shell/ui_strings.h>
 
 #include <QFontMetrics>
@@ -34,11 +36,7 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, Services services)
   Layout();
 }
 
-std::vector<int> CLogoutDlg::FadeSequence(bool bShow) {
-  std::vector<int> percents;
-  for (int p = 0; p <= 99; p += 3) percents.push_back(bShow ? p : 99 - p);
-  return percents;
-}
+std::vector<int> CLogoutDlg::FadeSequence(bool bShow) { return CPadFade::Steps(bShow); }
 
 QString CLogoutDlg::HelpFileFor(int nLanguageId) {
   if (nLanguageId == kLangSimplified || nLanguageId == kLangTraditional)

@@ -6,6 +6,7 @@
 #include <shell/ui_strings.h>
 
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,7 +24,7 @@ CActionPad::CActionPad(QWidget* parent, IPadHost* pPanel, unsigned nBackground,
   setWindowTitle(QStringLiteral("Quillory"));
   if (!m_fnChooseFolder) {
     m_fnChooseFolder = [](QWidget* pOwner, const QString& strTitle) {
-      return QFileDialog::getExistingDirectory(pOwner, strTitle);
+      return QFileDialog::getExistingDirectory(pOwner, strTitle, QDir::homePath());
     };
   }
   // Sized to its picture and kept above every window.
@@ -91,9 +92,9 @@ void CActionPad::OnIdleTick(const QPoint& ptCursor) {
 }
 
 bool CActionPad::ExportItems(const std::vector<std::pair<int, std::int64_t>>& items) {
-  m_bChoosing = true;
+  // The pad stays above every window, the chooser would open under it.
+  ShowPad(false, true);
   const QString folder = m_fnChooseFolder(this, kChooserTitle);
-  m_bChoosing = false;
   if (folder.isEmpty()) return false;
   for (const auto& [nIndex, nItemId] : items) {
     const int index = m_pPanel != nullptr ? m_pPanel->ResolveItem(nIndex, nItemId) : -1;
@@ -110,7 +111,7 @@ void CActionPad::OnInvalidate() { m_plug.Render(false, m_bShown ? 100 : m_nPerce
 
 bool CActionPad::event(QEvent* event) {
   const bool handled = LayeredWindow::event(event);
-  if (event->type() == QEvent::WindowDeactivate && m_bShown && m_bFromPanel && !m_bChoosing)
+  if (event->type() == QEvent::WindowDeactivate && m_bShown && m_bFromPanel)
     ShowPad(false, true);
   return handled;
 }

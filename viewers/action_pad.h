@@ -64,8 +64,8 @@ class CActionPad : public LayeredWindow, public _GDIplusWindow {
   // Adds a button at its place with its three pictures and tooltip.
   CTransButton* AddButton(int nId, unsigned normal, unsigned hover, unsigned pressed, int nTip,
                           const QPoint& at);
-  // Exports the items, each named by its position and id, in order, after
-  // one folder choice; false when the chooser was cancelled.
+  // Hides the pad, then exports the items, each named by its position and
+  // id, in order, after one folder choice; false when it was cancelled.
   bool ExportItems(const std::vector<std::pair<int, std::int64_t>>& items);
 
   void OnInvalidate() override;
@@ -86,9 +86,6 @@ class CActionPad : public LayeredWindow, public _GDIplusWindow {
   std::vector<CTransButton*> m_buttons;
   bool m_bShown = false;
   bool m_bFromPanel = true;
-  // A folder chooser owned by the pad is open: the pad lost activation to
-  // it, which must not hide it.
-  bool m_bChoosing = false;
   int m_nIdleTicks = 0;
   int m_nPercent = 0;
   std::vector<int> m_vecLastFade;

@@ -48,5 +48,4 @@ void CMenuPad::OnCopy() {
 void CMenuPad::OnExport() {
   if (m_nIndex == -1) return;
   ExportItems({{m_nIndex, m_nItemId}});
-  ShowPad(false, true);
 }

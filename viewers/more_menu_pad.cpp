@@ -40,5 +40,4 @@ void CMoreMenuPad::OnDelete() {
 
 void CMoreMenuPad::OnExport() {
   ExportItems(m_items);
-  ShowPad(false, true);
 }

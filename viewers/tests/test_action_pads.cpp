@@ -50,6 +50,7 @@ class PadTest : public ::testing::Test {
   FolderChooser Chooser(const QString& answer) {
     return [this, answer](QWidget* owner, const QString& title) {
       m_chooserOwners.push_back(owner);
+      m_padVisibleWhenAsked.push_back(owner->isVisible());
       m_chooserTitles.push_back(title);
       return answer;
     };
@@ -59,6 +60,7 @@ class PadTest : public ::testing::Test {
   FakePadHost m_host;
   std::vector<QWidget*> m_chooserOwners;
   std::vector<QString> m_chooserTitles;
+  std::vector<bool> m_padVisibleWhenAsked;
 };
 
 TEST(PadFade, ComesInByThreesToNinetyNineAndGoesBackTheSameWay) {
@@ -263,6 +265,7 @@ TEST_F(PadTest, ExportCopiesIntoTheChosenFolderReplacingASameNamedFile) {
   ASSERT_EQ(m_chooserTitles.size(), 1u);
   EXPECT_EQ(m_chooserTitles[0], QStringLiteral("Broswer"));
   EXPECT_EQ(m_chooserOwners[0], &pad);
+  EXPECT_FALSE(m_padVisibleWhenAsked[0]) << "a pad above every window would cover the chooser";
   EXPECT_EQ(ReadFile(Out("note.txt")), "new content");
   EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden), QStringList{"note.txt"});
   EXPECT_FALSE(pad.isVisible());

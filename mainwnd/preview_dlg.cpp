@@ -18,6 +18,8 @@
 #include "menu_pad.h"
 #include "more_menu_pad.h"
 #include "picture_loader.h"
+#include "qt_media_engine.h"
+#include "rec_player.h"
 #include "text_preview.h"
 #include "thumbnail_cache.h"
 
@@ -42,7 +44,7 @@ bool IsPlainPath(const QString& path) {
 
 CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
                          std::function<void()> syncRequested, const QString& strThumbnailFolder,
-                         FolderChooser chooseFolder)
+                         FolderChooser chooseFolder, MediaEngineFactory engineFactory)
     : QWidget(parent),
       m_pDataSet(pDataSet),
       m_fnSyncRequested(std::move(syncRequested)),
@@ -52,7 +54,9 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
       m_pSinglePad(new CMenuPad(this, this, chooseFolder)),
       m_pListPad(new CMoreMenuPad(this, this, chooseFolder)),
       m_pImageViewer(std::make_unique<CImagePreview>(this)),
-      m_pTextViewer(std::make_unique<CTextPreview>(this, window())) {
+      m_pTextViewer(std::make_unique<CTextPreview>(this, window())),
+      m_pRecPlayer(std::make_unique<CRecPlayer>(
+          this, engineFactory ? std::move(engineFactory) : MediaEngineFactory(CQtMediaEngine::Create))) {
   // The main window draws what lies under the panel and the panel over it.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
@@ -73,6 +77,7 @@ CPreviewDlg::~CPreviewDlg() {
   // The viewers ask the panel to hide its pads as they go.
   m_pImageViewer.reset();
   m_pTextViewer.reset();
+  m_pRecPlayer.reset();
   // The cells hand their pictures back to the loader: they go while it is there.
   m_drawnCells.clear();
   m_items.clear();
@@ -268,6 +273,7 @@ void CPreviewDlg::OpenItem(int nIndex) {
   HideActionPads();
   if (m_pTextViewer->isVisible()) m_pTextViewer->Close();
   if (m_pImageViewer->isVisible()) m_pImageViewer->Close();
+  if (m_pRecPlayer->isVisible()) m_pRecPlayer->Close();
   switch (item.m_nKind) {
     case kKindText:
       m_pTextViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId);
@@ -278,9 +284,15 @@ void CPreviewDlg::OpenItem(int nIndex) {
       if (m_pImageViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId))
         m_pImageViewer->activateWindow();
       break;
-    case kKindRecording:
-      if (m_fnOpen) m_fnOpen(nIndex);
+    case kKindRecording: {
+      const char16_t* tag = m_pDataSet != nullptr ? m_pDataSet->GetFileTag(item.m_nFileId) : nullptr;
+      if (m_pRecPlayer->Open(item.m_strLocalPath, nIndex, item.m_nFileId,
+                             tag != nullptr ? FromU16(tag) : QString())) {
+        m_pRecPlayer->activateWindow();
+        m_pRecPlayer->TitleEdit().setFocus();
+      }
       break;
+    }
     default:
       break;
   }
@@ -290,6 +302,8 @@ void CPreviewDlg::CloseViewersOf(std::int64_t nFileId) {
   // The whole 64-bit id: ids may differ only in their upper half.
   if (m_pTextViewer->isVisible() && m_pTextViewer->ItemId() == nFileId) m_pTextViewer->Close();
   if (m_pImageViewer->isVisible() && m_pImageViewer->ItemId() == nFileId) m_pImageViewer->Close();
+  // Also when Escape faded it out: the recording must not play on.
+  if (m_pRecPlayer->HasMedia() && m_pRecPlayer->ItemId() == nFileId) m_pRecPlayer->Close();
 }
 
 void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y) {
@@ -366,6 +380,21 @@ void CPreviewDlg::ShowViewerPad(int nIndex, std::int64_t nItemId) {
 
 QRect CPreviewDlg::SinglePadRect() const {
   return m_pSinglePad->isVisible() ? m_pSinglePad->frameGeometry() : QRect();
+}
+
+QRect CPreviewDlg::ListPadRect() const {
+  return m_pListPad->isVisible() ? m_pListPad->frameGeometry() : QRect();
+}
+
+void CPreviewDlg::SetItemTag(int nIndex, std::int64_t nItemId, const QString& strTag) {
+  // Reports may have moved the item since the player opened it; a deleted
+  // one (also one marked for removal) has no record left to tag.
+  const PreviewItem* item = Item(ResolveItem(nIndex, nItemId));
+  if (item == nullptr || item->m_nRemove != 0 || m_pDataSet == nullptr) return;
+  const std::int64_t id = item->m_nFileId;
+  const std::u16string tag = strTag.toStdU16String();
+  m_pDataSet->SetFileTag(id, tag.c_str());
+  if (m_fnSyncRequested) m_fnSyncRequested();
 }
 
 int CPreviewDlg::ResolveItem(int nIndex, std::int64_t nItemId) const {

@@ -9,6 +9,7 @@
 #include <shell/preview_items.h>
 #include <skin/scrollbar.h>
 #include <action_pad.h>
+#include <media_engine.h>
 #include <viewer_host.h>
 
 #include <QTimer>
@@ -22,6 +23,7 @@
 class CImagePreview;
 class CMenuPad;
 class CMoreMenuPad;
+class CRecPlayer;
 class CTextPreview;
 class CPictureLoader;
 class CThumbnailCache;
@@ -44,8 +46,10 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   // pass deletes the remote copies. strThumbnailFolder: where picture
   // thumbnails are kept; empty for the desktop's own folder. chooseFolder:
   // where the pads' exports go; empty for the desktop's folder chooser.
+  // engineFactory: the audio player's media engine; empty for Qt Multimedia.
   CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet, std::function<void()> syncRequested,
-              const QString& strThumbnailFolder = {}, FolderChooser chooseFolder = {});
+              const QString& strThumbnailFolder = {}, FolderChooser chooseFolder = {},
+              MediaEngineFactory engineFactory = {});
   ~CPreviewDlg() override;
 
   // IPreviewItems
@@ -81,6 +85,7 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   void OpenItem(int nIndex);
   CImagePreview& ImageViewer() { return *m_pImageViewer; }
   CTextPreview& TextViewer() { return *m_pTextViewer; }
+  CRecPlayer& RecPlayer() { return *m_pRecPlayer; }
   // Shows the action pad of the item whose cell stands at (x, y) on the
   // screen, or beside the main window for a viewer; with Ctrl held and
   // bMultiSelect, the list pad of every selected item.
@@ -95,14 +100,15 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   // IViewerHost
   void ShowViewerPad(int nIndex, std::int64_t nItemId) override;
   QRect SinglePadRect() const override;
+  QRect ListPadRect() const override;
+  // Stores the tag on the item's record, found by its id, and asks for a sync.
+  void SetItemTag(int nIndex, std::int64_t nItemId, const QString& strTag) override;
   // IPadHost
   int ResolveItem(int nIndex, std::int64_t nItemId) const override;
   QString ItemPath(int nIndex) const override;
   std::int64_t ItemId(int nIndex) const override { return FileIdAt(nIndex); }
   void DeleteItem(int nIndex) override { MarkItemForRemoval(nIndex, true); }
   void RepaintPanel() override { Redraw(); }
-  // Opening a recording: the player's entry, set by whoever owns it.
-  void SetOpenHandler(std::function<void(int nIndex)> open) { m_fnOpen = std::move(open); }
 
   const CPanelLayout& Layout() const { return m_layout; }
   // Turns the wait images once (timer 108); true when the panel was redrawn.
@@ -147,7 +153,6 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   std::vector<std::unique_ptr<PreviewItem>> m_items;
   ISyncDataSet* m_pDataSet;
   std::function<void()> m_fnSyncRequested;
-  std::function<void(int)> m_fnOpen;
   std::unique_ptr<CThumbnailCache> m_pThumbnails;
   std::unique_ptr<CPictureLoader> m_pLoader;
   CPanelLayout m_layout;
@@ -166,6 +171,7 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   CMoreMenuPad* m_pListPad;
   std::unique_ptr<CImagePreview> m_pImageViewer;
   std::unique_ptr<CTextPreview> m_pTextViewer;
+  std::unique_ptr<CRecPlayer> m_pRecPlayer;
   QTimer m_timerSpin;
   QTimer m_timerFade;
 };

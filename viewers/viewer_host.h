@@ -19,6 +19,11 @@ class IViewerHost {
   virtual void HideActionPads() = 0;
   // The single-item pad's window on the screen; empty while it is hidden.
   virtual QRect SinglePadRect() const = 0;
+  // The list pad's, the one beside a recording; empty while it is hidden.
+  virtual QRect ListPadRect() const = 0;
+  // Stores strTag as the tag of the item (nIndex, nItemId) and asks for a
+  // sync, which takes it to the cloud.
+  virtual void SetItemTag(int nIndex, std::int64_t nItemId, const QString& strTag) = 0;
 };
 
 class IPadHost {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fake_data_set.h"
+#include "fake_media_engine.h"
 #include "preview_dlg.h"
+#include "rec_player.h"
 
 #include <shell/item_kind.h>
 
@@ -19,7 +21,9 @@ namespace {
 
 class PreviewPanelTest : public testing::Test {
  protected:
-  PreviewPanelTest() : panel(nullptr, &dataSet, [] {}, thumbnails.path()) {}
+  PreviewPanelTest()
+      : engine(std::make_shared<FakeMediaEngineState>()),
+        panel(nullptr, &dataSet, [] {}, thumbnails.path(), {}, FakeMediaEngineFactory(engine)) {}
 
   // Recordings: loaded at once, their cards are the plain skin picture.
   void AddRecordings(int count) {
@@ -47,6 +51,7 @@ class PreviewPanelTest : public testing::Test {
 
   QTemporaryDir thumbnails;
   FakeDataSet dataSet;
+  std::shared_ptr<FakeMediaEngineState> engine;
   CPreviewDlg panel;
 };
 
@@ -156,17 +161,19 @@ TEST_F(PreviewPanelTest, ADragStartsOnlyPastTwentyPixels) {
 }
 
 TEST_F(PreviewPanelTest, ARecordingOpensOnlyOnceItIsReady) {
-  std::vector<int> opened;
-  panel.SetOpenHandler([&](int index) { opened.push_back(index); });
   panel.resize(196, 600);
   panel.InsertItem("/nowhere/new.m4a", kKindRecording, 7, 0, 0, false);  // reported, not ready
   Render();
   QTest::mouseDClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(panel.RecPlayer().isVisible());
+  EXPECT_TRUE(engine->calls.isEmpty());
   EXPECT_TRUE(panel.Item(0)->m_pCell->Spin());  // the wait image turns
   panel.MarkItemLoaded(7);
   QTest::mouseDClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
-  EXPECT_EQ(opened, std::vector<int>{0});
+  EXPECT_TRUE(panel.RecPlayer().isVisible());
+  EXPECT_EQ(panel.RecPlayer().ItemId(), 7);
+  EXPECT_EQ(panel.RecPlayer().Index(), 0);
+  EXPECT_EQ(engine->calls, (QStringList{"open /nowhere/new.m4a", "play"}));
 }
 
 }  // namespace

@@ -81,6 +81,67 @@ TEST(OwnEdit, CaretStandsAfterTheCharactersBeforeIt) {
   EXPECT_GE(caret.height(), static_cast<int>(fm.height()) - 1);
 }
 
+TEST(OwnEdit, ScrollKeepsTheCaretInViewAndNoRoomAfterTheEnd) {
+  struct Case {
+    qreal text, caret, field, previous, expected;
+  };
+  const Case cases[] = {
+      {50, 50, 100, 0, 0},        // fits: never scrolled
+      {50, 50, 100, 30, 0},       // fits again after deleting
+      {300, 300, 100, 0, 201},    // caret at the end: the end at the right edge
+      {300, 250, 100, 200, 200},  // caret inside the view: no move
+      {300, 150, 100, 201, 150},  // caret left of the view: it leads
+      {300, 0, 100, 150, 0},      // Home
+      {150, 150, 100, 201, 51},   // text shortened: no room after its end
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(COwnEdit::ScrollFor(c.text, c.caret, c.field, c.previous), c.expected)
+        << c.text << " " << c.caret << " " << c.previous;
+}
+
+TEST(OwnEdit, ALongTextIsDrawnOnlyInsideItsFieldAndFollowsTheCaret) {
+  QWidget owner;
+  COwnEdit edit(1005, &owner);
+  edit.setGeometry(10, 5, 120, 20);
+  const QString title = QStringLiteral("A recording title much longer than its field");
+  edit.setText(title);
+  auto draw = [&] {
+    QImage image = Canvas(400, 40);
+    QPainter dc(&image);
+    edit.DrawInto(dc, 10, 5);
+    dc.end();
+    return image;
+  };
+  auto ink = [](QRgb p) { return qAlpha(p) > 0; };
+  auto isCaret = [](QRgb p) { return qAlpha(p) == 0xFE && qRed(p) == qBlue(p) && qRed(p) > 0x90 && qRed(p) < 0xD0; };
+
+  edit.setCursorPosition(0);
+  QImage start = draw();
+  QRect drawn = BoundsOf(start, ink);
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_EQ(edit.ScrollOffset(), 0);
+  EXPECT_LE(drawn.left(), 12);
+  EXPECT_LT(drawn.right(), 130) << "text past the field's right edge";
+  EXPECT_GT(drawn.right(), 120) << "the field is filled";
+
+  edit.end(false);
+  QImage end = draw();
+  const QFontMetricsF fm(edit.DrawFont(&end), &end);
+  EXPECT_NEAR(edit.ScrollOffset(), fm.horizontalAdvance(title) - 119, 0.01);
+  drawn = BoundsOf(end, ink);
+  EXPECT_GE(drawn.left(), 10) << "text before the field's left edge";
+  EXPECT_LT(drawn.right(), 130);
+  const QRect caret = BoundsOf(end, isCaret);
+  ASSERT_FALSE(caret.isEmpty()) << "the caret at the end is in view";
+  EXPECT_GE(caret.left(), 127);
+  EXPECT_LT(caret.right(), 130);
+
+  // Back home, the beginning shows again.
+  edit.home(false);
+  draw();
+  EXPECT_EQ(edit.ScrollOffset(), 0);
+}
+
 TEST(OwnEdit, WindowItselfPaintsNothing) {
   QWidget owner;
   owner.resize(200, 40);

@@ -1,10 +1,15 @@
-// Not a test: opens a picture or a text capture in its viewer for a person
-// to look at. viewers_show FILE [MORE FILES...]: ".txt" goes to the text
-// viewer, anything else to the image viewer; the last one given is shown on
+// Not a test: opens a picture, a text capture or a recording in its viewer
+// for a person to look at (and listen to). viewers_show FILE [MORE FILES...]:
+// ".txt" goes to the text viewer, ".mp3", ".aac" and ".m4a" to the audio
+// player, anything else to the image viewer; the last one given is shown on
 // top. Ends when every viewer is closed.
 #include "fake_viewer_host.h"
 #include "image_preview.h"
+#include "qt_media_engine.h"
+#include "rec_player.h"
 #include "text_preview.h"
+
+#include <shell/item_kind.h>
 
 #include <QApplication>
 #include <QTextStream>
@@ -19,9 +24,12 @@ int main(int argc, char** argv) {
   FakeViewerHost host;
   CImagePreview image(&host);
   CTextPreview text(&host);
+  CRecPlayer player(&host, CQtMediaEngine::Create);
   for (int i = 1; i < argc; ++i) {
     const QString path = QString::fromLocal8Bit(argv[i]);
-    if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+    if (ItemKindOf(path) == kKindRecording) {
+      player.Open(path, i - 1, i);
+    } else if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
       text.Open(path, i - 1, i);
       if (!text.LastError().isEmpty()) QTextStream(stderr) << text.LastError() << "\n";
     } else if (!image.Open(path, i - 1, i)) {
@@ -30,7 +38,7 @@ int main(int argc, char** argv) {
   }
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-    if (!image.isVisible() && !text.isVisible()) app.quit();
+    if (!image.isVisible() && !text.isVisible() && !player.isVisible()) app.quit();
   });
   watch.start(500);
   return app.exec();

@@ -41,6 +41,13 @@ int FakeDataSet::SetFileTag(std::int64_t nFileId, const char16_t* pszTag) {
   return 1;
 }
 
+const char16_t* FakeDataSet::GetFileTag(std::int64_t nFileId) {
+  std::lock_guard lock(m_mutex);
+  for (auto it = m_vecTags.rbegin(); it != m_vecTags.rend(); ++it)
+    if (it->first == nFileId) return it->second.c_str();
+  return u"";
+}
+
 std::int64_t FakeDataSet::GetFileAt(int nIndex, std::int64_t* pnCreatedTime, char16_t* pszName,
                                     unsigned* pnCapacity) {
   if (beforeGetFileAt) beforeGetFileAt(nIndex);

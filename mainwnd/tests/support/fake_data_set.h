@@ -31,7 +31,8 @@ class FakeDataSet final : public ISyncDataSet {
   int GetFileCount() override;
   void Release() override {}
   int RemoveLocalFile(std::int64_t nFileId) override;
-  const char16_t* GetFileTag(std::int64_t) override { return u""; }
+  // The last tag set for the file, as the data set keeps it; "" when none.
+  const char16_t* GetFileTag(std::int64_t nFileId) override;
   int SetFileTag(std::int64_t nFileId, const char16_t* pszTag) override;
   std::int64_t GetFileAt(int nIndex, std::int64_t* pnCreatedTime, char16_t* pszName,
                          unsigned* pnCapacity) override;

@@ -189,7 +189,16 @@ class COwnEdit : public QLineEdit {
   QFont DrawFont(const QPaintDevice* device) const;
   // The selection's highlight when drawn at (x, y); empty without selection.
   QRectF SelectionRect(const QPaintDevice* device, int x, int y) const;
+  // Draws the text inside the field's own width, scrolled so that the caret
+  // stays in view.
   void DrawInto(QPainter& dc, int x, int y) const;
+
+  // How far the text is scrolled to the left, as last drawn.
+  qreal ScrollOffset() const { return m_dScroll; }
+  // The scroll that keeps the caret (at caretX in the whole text) inside a
+  // field `fieldWidth` wide, moving as little as possible from `previous`,
+  // and leaves no room after the text's end while it is wider than the field.
+  static qreal ScrollFor(qreal textWidth, qreal caretX, qreal fieldWidth, qreal previous);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -197,6 +206,8 @@ class COwnEdit : public QLineEdit {
 
  private:
   int m_nId;
+  // Kept between draws, as a line edit keeps its scroll.
+  mutable qreal m_dScroll = 0;
 };
 
 // A label that never paints itself: the owner draws its text.

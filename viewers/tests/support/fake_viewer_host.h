@@ -13,8 +13,20 @@ struct FakeViewerHost : IViewerHost {
   }
   void HideActionPads() override { ++hideRequests; }
   QRect SinglePadRect() const override { return padRect; }
+  QRect ListPadRect() const override { return listPadRect; }
+  void SetItemTag(int nIndex, std::int64_t nItemId, const QString& strTag) override {
+    tags.push_back({nIndex, nItemId, strTag});
+  }
+
+  struct Tag {
+    int nIndex;
+    std::int64_t nItemId;
+    QString strTag;
+  };
 
   std::vector<std::pair<int, std::int64_t>> padRequests;
   int hideRequests = 0;
   QRect padRect;
+  QRect listPadRect;
+  std::vector<Tag> tags;
 };

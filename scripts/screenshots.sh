@@ -2,8 +2,8 @@
 # Runs the desktop program as a person would, against quillory-cloud seeded
 # with the demo captures, on a virtual 1920 × 1080 screen with a compositor,
 # and takes screenshots: the login window, a refused sign-in, the main window
-# in both modes, the account card, the action pads, and the picture and text
-# viewers. Usage: screenshots.sh [OUT_DIR]
+# in both modes, the account card, the action pads, the picture and text
+# viewers, and the audio player. Usage: screenshots.sh [OUT_DIR]
 # (needs a built tree in $QUILLORY_BUILD_DIR, default build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,6 +58,12 @@ xdotool mousemove 960 540 click --repeat 2 --delay 80 1; shot 10-image-natural 1
 xdotool key Escape
 read -r x y < <(card 2 0); xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1; shot 11-text-viewer 2
 xdotool key Escape
+# The second card is a recording: the player, centred on the screen, plays
+# it with the list pad beside the main window while the pointer is over it.
+read -r x y < <(card 1 0); xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+xdotool mousemove 900 560; shot 13-player 2
+# Its close button (the 525 × 191 player stands at (697, 444)).
+click $((697 + 473 + 17)) $((444 + 7 + 17)); sleep 1
 click $((189 + 1536 - 135 + 17)) $((38 + 57)); shot 07-narrow-again 3
 # The narrow panel's first card.
 xdotool mousemove $((1654 + 10 + 98)) $((38 + 90 + 3 + 73)) click 3; shot 12-narrow-pad 1

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <cstdio>
 
@@ -124,19 +123,15 @@ void CActionPad::wheelEvent(QWheelEvent* event) {
 void CActionPad::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return LayeredWindow::mousePressEvent(event);
   // A press between the buttons drags the pad.
-  QWindow* handle = windowHandle();
-  if (handle != nullptr && handle->startSystemMove()) return;
-  m_bDragging = true;
-  m_ptDragOffset = event->globalPosition().toPoint() - pos();
+  m_drag.Start(*this, event->globalPosition().toPoint());
 }
 
 void CActionPad::mouseMoveEvent(QMouseEvent* event) {
-  if (m_bDragging && (event->buttons() & Qt::LeftButton))
-    move(event->globalPosition().toPoint() - m_ptDragOffset);
+  m_drag.Follow(*this, event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
 }
 
 void CActionPad::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_bDragging = false;
+  if (event->button() == Qt::LeftButton) m_drag.Stop();
   LayeredWindow::mouseReleaseEvent(event);
 }
 

@@ -10,6 +10,7 @@
 
 #include <skin/controls.h>
 #include <skin/render.h>
+#include <skin/window_drag.h>
 
 #include <QTimer>
 
@@ -90,7 +91,5 @@ class CActionPad : public LayeredWindow, public _GDIplusWindow {
   int m_nPercent = 0;
   std::vector<int> m_vecLastFade;
   QTimer m_timer;
-  // A manual drag where the window system does not move the window.
-  bool m_bDragging = false;
-  QPoint m_ptDragOffset;
+  CWindowDrag m_drag;
 };

@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -287,23 +286,17 @@ bool CRecPlayer::eventFilter(QObject* watched, QEvent* event) {
 
 void CRecPlayer::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return LayeredWindow::mousePressEvent(event);
-  QWindow* window = windowHandle();
-  if (window == nullptr || !window->startSystemMove()) {
-    // No window manager to move it: follow the pointer ourselves.
-    m_bDragging = true;
-    m_ptDragOffset = event->globalPosition().toPoint() - pos();
-  }
+  m_drag.Start(*this, event->globalPosition().toPoint());
   event->accept();
 }
 
 void CRecPlayer::mouseMoveEvent(QMouseEvent* event) {
-  if (m_bDragging && (event->buttons() & Qt::LeftButton))
-    move(event->globalPosition().toPoint() - m_ptDragOffset);
+  m_drag.Follow(*this, event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
   event->accept();
 }
 
 void CRecPlayer::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_bDragging = false;
+  if (event->button() == Qt::LeftButton) m_drag.Stop();
   event->accept();
 }
 

@@ -11,6 +11,7 @@
 
 #include <skin/controls.h>
 #include <skin/render.h>
+#include <skin/window_drag.h>
 
 #include <QImage>
 #include <QPoint>
@@ -150,7 +151,5 @@ class CRecPlayer : public LayeredWindow, public _GDIplusWindow {
   Notifier m_fnNotify;
   QTimer m_timerProgress;
   QTimer m_timerPad;
-  // Moving by hand where the window system cannot move the player.
-  bool m_bDragging = false;
-  QPoint m_ptDragOffset;
+  CWindowDrag m_drag;
 };

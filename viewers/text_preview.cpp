@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QWindow>
 
 CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
@@ -166,28 +165,21 @@ void CTextPreview::mousePressEvent(QMouseEvent* event) {
   if (m_scrollBar.OnLButtonDown(at)) {
     RepaintBar();
   } else {
-    QWindow* window = windowHandle();
-    if (window == nullptr || !window->startSystemMove()) {
-      // No window manager to move it: follow the pointer ourselves.
-      m_bDragging = true;
-      m_ptDragOffset = event->globalPosition().toPoint() - pos();
-    }
+    m_drag.Start(*this, event->globalPosition().toPoint());
   }
   event->accept();
 }
 
 void CTextPreview::mouseMoveEvent(QMouseEvent* event) {
-  if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
-    move(event->globalPosition().toPoint() - m_ptDragOffset);
-  } else if (m_scrollBar.OnMouseMove(event->buttons(), event->position().toPoint())) {
-    RepaintBar();
-  }
+  const bool moved =
+      m_drag.Follow(*this, event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
+  if (!moved && m_scrollBar.OnMouseMove(event->buttons(), event->position().toPoint())) RepaintBar();
   event->accept();
 }
 
 void CTextPreview::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    m_bDragging = false;
+    m_drag.Stop();
     if (m_scrollBar.OnLButtonUp(event->position().toPoint())) RepaintBar();
   }
   event->accept();

@@ -8,6 +8,7 @@
 #include <skin/controls.h>
 #include <skin/scrollbar.h>
 #include <skin/shadow.h>
+#include <skin/window_drag.h>
 
 #include <QImage>
 #include <QPointer>
@@ -99,7 +100,5 @@ class CTextPreview : public QWidget {
   RectSource m_screen;
   QTimer m_timerPad;
   QString m_strError;
-  // Moving by hand where the window system cannot move the sheet.
-  bool m_bDragging = false;
-  QPoint m_ptDragOffset;
+  CWindowDrag m_drag;
 };

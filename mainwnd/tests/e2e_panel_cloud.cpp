@@ -34,51 +34,82 @@ struct QuietClient final : ITidewellClient {
   int Release() override { return 1; }
 };
 
-TEST(PanelCloud, ACaptureDeletedThroughItsPadIsGoneLocallyAndRemovedByTheNextPass) {
-  QTemporaryDir temp;
-  QuilloryCloud::Emulator cloud;
-  QuilloryCloud::Options options;
-  options.caOutPath = (temp.path() + "/ca.pem").toStdString();
-  ASSERT_TRUE(cloud.Start(options)) << cloud.LastError();
-  cloud.AddAccount(kUser, "secret");
-  cloud.AddFile(kUser, {"keep.txt", "kept", ""});
-  const std::int64_t goneId = cloud.AddFile(kUser, {"gone.txt", "deleted", ""});
-  setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
-  setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
-
-  const QString account = temp.path() + "/account";
-  QDir().mkpath(account);
-  ISyncDataSet* set = GetSyncDataSet(account.toStdU16String().c_str());
-  ASSERT_NE(set, nullptr);
-  QuietClient client;
-  ASSERT_EQ(set->AttachIOManager(), 1);
-  ASSERT_EQ(set->SignIn(u"ann@quillory.example", u"secret"), 1);
-  ASSERT_EQ(set->Synchronize(&client), 1);
-
-  int syncRequests = 0;
-  {
-    QWidget main(nullptr, Qt::FramelessWindowHint);
+// quillory-cloud with one account, a data set signed in to it, and the
+// panel in a narrow main window; the captures are added before Connect().
+class PanelCloud : public testing::Test {
+ protected:
+  PanelCloud() : engine(std::make_shared<FakeMediaEngineState>()) {
+    options.caOutPath = (temp.path() + "/ca.pem").toStdString();
+  }
+  ~PanelCloud() override {
+    delete panel;
+    if (set != nullptr) {
+      set->DetachIOManager();
+      set->Release();
+    }
+  }
+  void SetUp() override {
+    ASSERT_TRUE(cloud.Start(options)) << cloud.LastError();
+    cloud.AddAccount(kUser, "secret");
+    setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
+    setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
+  }
+  // Signs in, brings the captures down with a first pass and lists them.
+  void Connect() {
+    const QString account = temp.path() + "/account";
+    QDir().mkpath(account);
+    set = GetSyncDataSet(account.toStdU16String().c_str());
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->AttachIOManager(), 1);
+    ASSERT_EQ(set->SignIn(u"ann@quillory.example", u"secret"), 1);
+    ASSERT_EQ(set->Synchronize(&client), 1);
     main.setGeometry(1654, 38, 266, 1000);
-    auto* panel = new CPreviewDlg(&main, set, [&] { ++syncRequests; }, temp.path() + "/thumbs");
+    panel = new CPreviewDlg(&main, set, [this] { ++syncRequests; }, temp.path() + "/thumbs", {},
+                            FakeMediaEngineFactory(engine));
     panel->setGeometry(35, 33, 196, 960);
     panel->LoadItems(set);
-    const int index = panel->FindItem(goneId);
-    ASSERT_GE(index, 0);
-    const QString local = panel->ItemPath(index);
-    ASSERT_TRUE(QFile::exists(local)) << local.toStdString();
-
+    Render();
+  }
+  void Render() {
     QImage frame(main.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter dc(&frame);
     panel->RenderInto(dc, panel->x(), panel->y());
-    QTest::mouseClick(panel, Qt::RightButton, Qt::NoModifier,
-                      panel->Layout().CellOrigin(index) + QPoint(90, 60));
-    ASSERT_TRUE(panel->SinglePad().isVisible());
-    cloud.ClearRequests();
-    panel->SinglePad().OnDelete();
-    panel->RenderInto(dc, panel->x(), panel->y());
-    EXPECT_FALSE(QFile::exists(local));
-    EXPECT_EQ(panel->FindItem(goneId), -1);
   }
+  QPoint CellCentre(int index) const { return panel->Layout().CellOrigin(index) + QPoint(90, 60); }
+  // Ends the program's side, as closing it does.
+  void ClosePanel() {
+    delete panel;
+    panel = nullptr;
+  }
+
+  QTemporaryDir temp;
+  QuilloryCloud::Emulator cloud;
+  QuilloryCloud::Options options;
+  QuietClient client;
+  ISyncDataSet* set = nullptr;
+  int syncRequests = 0;
+  std::shared_ptr<FakeMediaEngineState> engine;
+  QWidget main{nullptr, Qt::FramelessWindowHint};
+  CPreviewDlg* panel = nullptr;
+};
+
+TEST_F(PanelCloud, ACaptureDeletedThroughItsPadIsGoneLocallyAndRemovedByTheNextPass) {
+  cloud.AddFile(kUser, {"keep.txt", "kept", ""});
+  const std::int64_t goneId = cloud.AddFile(kUser, {"gone.txt", "deleted", ""});
+  Connect();
+  const int index = panel->FindItem(goneId);
+  ASSERT_GE(index, 0);
+  const QString local = panel->ItemPath(index);
+  ASSERT_TRUE(QFile::exists(local)) << local.toStdString();
+
+  QTest::mouseClick(panel, Qt::RightButton, Qt::NoModifier, CellCentre(index));
+  ASSERT_TRUE(panel->SinglePad().isVisible());
+  cloud.ClearRequests();
+  panel->SinglePad().OnDelete();
+  Render();
+  EXPECT_FALSE(QFile::exists(local));
+  EXPECT_EQ(panel->FindItem(goneId), -1);
+  ClosePanel();
   EXPECT_EQ(syncRequests, 1);
   EXPECT_TRUE(cloud.Requests().empty()) << "the deletion itself stays off the network";
 
@@ -86,60 +117,28 @@ TEST(PanelCloud, ACaptureDeletedThroughItsPadIsGoneLocallyAndRemovedByTheNextPas
   EXPECT_EQ(cloud.Requests("/file/remove/").size(), 1u);
   EXPECT_FALSE(cloud.FindEntry(kUser, goneId).has_value());
   EXPECT_TRUE(cloud.FindProductFile(kUser, "keep.txt").has_value());
-  set->DetachIOManager();
-  set->Release();
 }
 
-TEST(PanelCloud, ATitleTypedInThePlayerIsTheRecordingsTagAfterTheNextPass) {
-  QTemporaryDir temp;
-  QuilloryCloud::Emulator cloud;
-  QuilloryCloud::Options options;
-  options.caOutPath = (temp.path() + "/ca.pem").toStdString();
-  ASSERT_TRUE(cloud.Start(options)) << cloud.LastError();
-  cloud.AddAccount(kUser, "secret");
+TEST_F(PanelCloud, ATitleTypedInThePlayerIsTheRecordingsTagAfterTheNextPass) {
   const std::int64_t memoId = cloud.AddFile(kUser, {"memo.mp3", "not really audio", ""});
   cloud.AddFile(kUser, {"other.m4a", "left alone", ""});
-  setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
-  setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
+  Connect();
+  const int index = panel->FindItem(memoId);
+  ASSERT_GE(index, 0);
 
-  const QString account = temp.path() + "/account";
-  QDir().mkpath(account);
-  ISyncDataSet* set = GetSyncDataSet(account.toStdU16String().c_str());
-  ASSERT_NE(set, nullptr);
-  QuietClient client;
-  ASSERT_EQ(set->AttachIOManager(), 1);
-  ASSERT_EQ(set->SignIn(u"ann@quillory.example", u"secret"), 1);
-  ASSERT_EQ(set->Synchronize(&client), 1);
-
-  int syncRequests = 0;
+  QTest::mouseDClick(panel, Qt::LeftButton, Qt::NoModifier, CellCentre(index));
+  CRecPlayer& player = panel->RecPlayer();
+  ASSERT_TRUE(player.isVisible());
+  EXPECT_EQ(player.TitleEdit().text(), QStringLiteral("memo.mp3")) << "no tag yet: the file name";
   const QString title = QStringLiteral("Dentist on Friday 牙医");
-  {
-    QWidget main(nullptr, Qt::FramelessWindowHint);
-    main.setGeometry(1654, 38, 266, 1000);
-    auto engine = std::make_shared<FakeMediaEngineState>();
-    auto* panel = new CPreviewDlg(&main, set, [&] { ++syncRequests; }, temp.path() + "/thumbs", {},
-                                  FakeMediaEngineFactory(engine));
-    panel->setGeometry(35, 33, 196, 960);
-    panel->LoadItems(set);
-    const int index = panel->FindItem(memoId);
-    ASSERT_GE(index, 0);
-
-    QImage frame(main.size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter dc(&frame);
-    panel->RenderInto(dc, panel->x(), panel->y());
-    QTest::mouseDClick(panel, Qt::LeftButton, Qt::NoModifier,
-                       panel->Layout().CellOrigin(index) + QPoint(90, 60));
-    CRecPlayer& player = panel->RecPlayer();
-    ASSERT_TRUE(player.isVisible());
-    EXPECT_EQ(player.TitleEdit().text(), QStringLiteral("memo.mp3")) << "no tag yet: the file name";
-    player.TitleEdit().selectAll();
-    player.TitleEdit().del();
-    QTest::keyClicks(&player.TitleEdit(), QStringLiteral("Dentist on Friday "));
-    player.TitleEdit().insert(QStringLiteral("牙医"));  // typed through an input method
-    ASSERT_EQ(player.TitleEdit().text(), title);
-    cloud.ClearRequests();
-    player.Close();
-  }
+  player.TitleEdit().selectAll();
+  player.TitleEdit().del();
+  QTest::keyClicks(&player.TitleEdit(), QStringLiteral("Dentist on Friday "));
+  player.TitleEdit().insert(QStringLiteral("牙医"));  // typed through an input method
+  ASSERT_EQ(player.TitleEdit().text(), title);
+  cloud.ClearRequests();
+  player.Close();
+  ClosePanel();
   EXPECT_EQ(syncRequests, 1);
   EXPECT_TRUE(cloud.Requests().empty()) << "the title itself stays off the network";
 
@@ -155,8 +154,6 @@ TEST(PanelCloud, ATitleTypedInThePlayerIsTheRecordingsTagAfterTheNextPass) {
   cloud.ClearRequests();
   ASSERT_EQ(set->Synchronize(&client), 1);
   EXPECT_TRUE(cloud.Requests("/file/updateattribute/").empty());
-  set->DetachIOManager();
-  set->Release();
 }
 
 }  // namespace

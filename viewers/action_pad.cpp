@@ -61,7 +61,7 @@ void CActionPad::Fade(bool bShow) {
   m_vecLastFade.clear();
   for (int percent : CPadFade::Steps(bShow)) {
     m_nPercent = percent;
-    m_plug.Render(true, percent);
+    m_plug.Render(m_bFromPanel, percent);
     m_vecLastFade.push_back(percent);
   }
 }
@@ -72,8 +72,13 @@ void CActionPad::ShowPad(bool bShow, bool bFromPanel) {
   m_nIdleTicks = 0;
   m_bShown = false;
   if (bShow) {
+    // Beside a viewer the keyboard stays with the viewer (its Escape closes
+    // it); for the panel the pad takes it, as its wheel and Escape need.
+    setAttribute(Qt::WA_ShowWithoutActivating, !bFromPanel);
+    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == bFromPanel)
+      setWindowFlag(Qt::WindowDoesNotAcceptFocus, !bFromPanel);
     m_nPercent = 0;
-    m_plug.Render(true, 0);
+    m_plug.Render(bFromPanel, 0);
     show();
     Fade(true);
     m_bShown = true;

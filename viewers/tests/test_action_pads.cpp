@@ -175,6 +175,21 @@ TEST_F(PadTest, ForThePanelThePadIgnoresTheIdleCountButGoesOnDeactivationOrWheel
   EXPECT_TRUE(pad.isVisible());
 }
 
+// The offscreen platform activates every window it shows, so what is
+// checked is what the window system is told: beside a viewer the pad is
+// shown without taking the keyboard (the viewer's Escape must reach it);
+// for the panel it takes it (its wheel and Escape need it).
+TEST_F(PadTest, BesideAViewerThePadLeavesTheKeyboardToTheViewer) {
+  CMenuPad pad(nullptr, &m_host);
+  for (const bool fromPanel : {false, true, false}) {
+    pad.ShowPad(true, fromPanel);
+    EXPECT_EQ(pad.testAttribute(Qt::WA_ShowWithoutActivating), !fromPanel) << fromPanel;
+    EXPECT_EQ(pad.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus), !fromPanel) << fromPanel;
+    EXPECT_TRUE(pad.isVisible());
+    pad.ShowPad(false, fromPanel);
+  }
+}
+
 TEST_F(PadTest, WithoutAnItemTheSinglePadDoesNothingAndStays) {
   m_host.items = {{1, Data("a.txt")}};
   CMenuPad pad(nullptr, &m_host, Chooser(Out()));

@@ -53,6 +53,9 @@ QString CAccountProfile::Path() const {
 }
 
 std::optional<AccountCredentials> CAccountProfile::Read() const {
+  // A write killed before its rename leaves a copy of the password beside
+  // the file; it is no one's and goes.
+  tidewell::RemoveReplacementLeftovers(Path().toStdString());
   const std::optional<std::string> bytes = tidewell::ReadProfileFile(Path().toStdString());
   if (!bytes) return std::nullopt;
   return DecodeProfile(*bytes);
@@ -63,4 +66,7 @@ bool CAccountProfile::Write(const AccountCredentials& account) const {
   return tidewell::ReplaceProfileFile(Path().toStdString(), EncodeProfile(account));
 }
 
-void CAccountProfile::Delete() const { QFile::remove(Path()); }
+void CAccountProfile::Delete() const {
+  tidewell::RemoveReplacementLeftovers(Path().toStdString());
+  QFile::remove(Path());
+}

@@ -97,6 +97,31 @@ TEST_F(ProfileFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{"Userprofile.cfg"});
 }
 
+TEST_F(ProfileFile, ReadingAndLoggingOutRemoveThePasswordCopiesAKilledWriteLeft) {
+  ASSERT_TRUE(profile.Write({u"ann", u"secret"}));
+  const QStringList leftovers{"Userprofile.cfg.a1B2c3", "Userprofile.cfg.Zz9Yy8"};
+  const QStringList kept{"Userprofile.cfg.bak", "Userprofile.cfg.a1B2c3d", "notes.txt"};
+  auto make = [&](const QStringList& names) {
+    for (const QString& name : names) {
+      QFile file(root.path() + "/" + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("ann\0secret", 10);
+    }
+  };
+  make(leftovers);
+  make(kept);
+  EXPECT_EQ(profile.Read(), (AccountCredentials{u"ann", u"secret"}));
+  QStringList expected = kept;
+  expected << "Userprofile.cfg";
+  expected.sort();
+  EXPECT_EQ(QDir(root.path()).entryList(QDir::Files, QDir::Name), expected);
+
+  make(leftovers);
+  profile.Delete();
+  expected.removeAll("Userprofile.cfg");
+  EXPECT_EQ(QDir(root.path()).entryList(QDir::Files, QDir::Name), expected);
+}
+
 TEST_F(ProfileFile, DeleteIgnoresAMissingFile) {
   profile.Delete();
   ASSERT_TRUE(profile.Write({u"a", u"b"}));

@@ -34,8 +34,9 @@ echo "check-install: installed layout, desktop entry and libraries are right"
 # Starts $1 with a home of its own on a virtual screen; true once its login window shows.
 shows_login() {
   local program=$1 home=$work/home-$RANDOM
-  mkdir -p "$home"
-  LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home \
+  mkdir -p -m 700 "$home"
+  # On the virtual screen as on a desktop, whatever platform the tests run on.
+  QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home \
     ASAN_OPTIONS=detect_leaks=0 \
     QUILLORY_PROGRAM=$program xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
       "$QUILLORY_PROGRAM" >"$HOME/log" 2>&1 </dev/null & pid=$!
@@ -63,13 +64,13 @@ grep -q " ./usr/bin/quillory$" "$work/contents" || fail "the package has no /usr
 echo "check-install: $(basename "$deb") depends on: $depends"
 
 if [[ $(id -u) -eq 0 && -z "${QUILLORY_SKIP_DEB_INSTALL:-}" ]]; then
-  if dpkg-query -W quillory >/dev/null 2>&1; then
+  if dpkg-query -W -f='${Status}' quillory 2>/dev/null | grep -q "ok installed"; then
     echo "check-install: a quillory package is installed already; not replacing it"
   else
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null || fail "apt-get could not install the package"
     status=0
     shows_login /usr/bin/quillory || status=$?
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quillory >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quillory >/dev/null
     ((status == 0)) || fail "the packaged program showed no login window within 20 s"
     echo "check-install: the package installs with apt-get and its program shows its login window"
   fi

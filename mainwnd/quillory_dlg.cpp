@@ -22,7 +22,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QWheelEvent>
-#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <string>
@@ -468,11 +467,7 @@ void CQuilloryDlg::moveEvent(QMoveEvent* event) {
 void CQuilloryDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton &&
       event->position().y() < CMainLayout::kDragBandHeight) {
-    QWindow* window = windowHandle();
-    if (window != nullptr && window->startSystemMove()) return;
-    // No window manager to move it: follow the pointer ourselves.
-    m_bDragging = true;
-    m_ptDragOffset = event->globalPosition().toPoint() - pos();
+    m_drag.Start(*this, event->globalPosition().toPoint());
     event->accept();
     return;
   }
@@ -480,8 +475,8 @@ void CQuilloryDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CQuilloryDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (m_bDragging && event->buttons().testFlag(Qt::LeftButton)) {
-    move(event->globalPosition().toPoint() - m_ptDragOffset);
+  if (m_drag.Follow(*this, event->globalPosition().toPoint(),
+                    event->buttons().testFlag(Qt::LeftButton))) {
     event->accept();
     return;
   }
@@ -489,7 +484,7 @@ void CQuilloryDlg::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CQuilloryDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_bDragging = false;
+  if (event->button() == Qt::LeftButton) m_drag.Stop();
   QWidget::mouseReleaseEvent(event);
 }
 

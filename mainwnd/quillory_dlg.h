@@ -11,6 +11,7 @@
 
 #include <shell/sync_worker.h>
 #include <skin/render.h>
+#include <skin/window_drag.h>
 
 #include <QImage>
 #include <QPoint>
@@ -194,6 +195,5 @@ class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
   int m_nPendingCommand = 0;
   bool m_bForwardingWheel = false;
   // The manual drag where the window system cannot move the window itself.
-  bool m_bDragging = false;
-  QPoint m_ptDragOffset;
+  CWindowDrag m_drag;
 };

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QWindow>
 
 CLoginFrm::CLoginFrm(IKeyloft* pKeyloft, const CLoginTexts& texts, QWidget* parent)
     : LayeredWindow(parent),
@@ -215,12 +214,7 @@ void CLoginFrm::keyPressEvent(QKeyEvent* event) {
 
 void CLoginFrm::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && event->position().y() < kDragHeight) {
-    QWindow* window = windowHandle();
-    if (window == nullptr || !window->startSystemMove()) {
-      // No window manager to move it: follow the pointer ourselves.
-      m_bDragging = true;
-      m_ptDragOffset = event->globalPosition().toPoint() - pos();
-    }
+    m_drag.Start(*this, event->globalPosition().toPoint());
     event->accept();
     return;
   }
@@ -228,8 +222,8 @@ void CLoginFrm::mousePressEvent(QMouseEvent* event) {
 }
 
 void CLoginFrm::mouseMoveEvent(QMouseEvent* event) {
-  if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
-    move(event->globalPosition().toPoint() - m_ptDragOffset);
+  if (m_drag.Follow(*this, event->globalPosition().toPoint(),
+                    event->buttons().testFlag(Qt::LeftButton))) {
     event->accept();
     return;
   }
@@ -237,7 +231,7 @@ void CLoginFrm::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CLoginFrm::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_bDragging = false;
+  if (event->button() == Qt::LeftButton) m_drag.Stop();
   LayeredWindow::mouseReleaseEvent(event);
 }
 

@@ -11,6 +11,7 @@
 
 #include <skin/controls.h>
 #include <skin/render.h>
+#include <skin/window_drag.h>
 
 #include <QPoint>
 #include <QRect>
@@ -120,6 +121,5 @@ class CLoginFrm : public LayeredWindow, public _GDIplusWindow {
   QImage m_imgFieldFocus;
   QImage m_imgButtonFocus;
   QEventLoop* m_pLoop = nullptr;
-  bool m_bDragging = false;
-  QPoint m_ptDragOffset;
+  CWindowDrag m_drag;
 };

@@ -320,8 +320,7 @@ void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect,
   if (nIndex < 0 || nIndex >= ItemCount()) return;
   const bool bFromPanel = !bFromViewer;
   auto place = [&](CActionPad& pad, const QSize& size) {
-    m_ptLastPad = CPanelLayout::ActionPadPosition(anchor, size, bFromViewer, m_bWide, rcMain);
-    pad.move(m_ptLastPad);
+    pad.move(CPanelLayout::ActionPadPosition(anchor, size, bFromViewer, m_bWide, rcMain));
   };
   auto fillList = [&](bool bSelection) {
     m_pListPad->ClearItems();

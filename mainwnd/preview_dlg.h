@@ -93,7 +93,6 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   // The same with the Ctrl key's state given.
   void ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y, bool bCtrl);
   void HideActionPads() override;
-  QPoint LastPadPosition() const { return m_ptLastPad; }
   CMenuPad& SinglePad() { return *m_pSinglePad; }
   CMoreMenuPad& ListPad() { return *m_pListPad; }
 
@@ -166,7 +165,6 @@ class CPreviewDlg : public QWidget, public IPreviewItems, public IViewerHost, pu
   bool m_bWide = false;
   bool m_bDrawnByParent = false;
   bool m_bSpinning = false;
-  QPoint m_ptLastPad;
   CMenuPad* m_pSinglePad;     // owned as a child window
   CMoreMenuPad* m_pListPad;
   std::unique_ptr<CImagePreview> m_pImageViewer;

@@ -95,11 +95,11 @@ void CActionPad::OnIdleTick(const QPoint& ptCursor) {
   if (!frameGeometry().contains(ptCursor)) ++m_nIdleTicks;
 }
 
-bool CActionPad::ExportItems(const std::vector<std::pair<int, std::int64_t>>& items) {
+void CActionPad::ExportItems(const std::vector<std::pair<int, std::int64_t>>& items) {
   // The pad stays above every window, the chooser would open under it.
   ShowPad(false, true);
   const QString folder = m_fnChooseFolder(this, kChooserTitle);
-  if (folder.isEmpty()) return false;
+  if (folder.isEmpty()) return;
   for (const auto& [nIndex, nItemId] : items) {
     const int index = m_pPanel != nullptr ? m_pPanel->ResolveItem(nIndex, nItemId) : -1;
     if (index < 0) continue;
@@ -108,7 +108,6 @@ bool CActionPad::ExportItems(const std::vector<std::pair<int, std::int64_t>>& it
     if (!ExportCaptureFile(m_pPanel->ItemPath(index), folder, &error))
       std::fprintf(stderr, "quillory: export failed: %s\n", qPrintable(error));
   }
-  return true;
 }
 
 void CActionPad::OnInvalidate() { m_plug.Render(false, m_bShown ? 100 : m_nPercent); }

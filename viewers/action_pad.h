@@ -66,8 +66,8 @@ class CActionPad : public LayeredWindow, public _GDIplusWindow {
   CTransButton* AddButton(int nId, unsigned normal, unsigned hover, unsigned pressed, int nTip,
                           const QPoint& at);
   // Hides the pad, then exports the items, each named by its position and
-  // id, in order, after one folder choice; false when it was cancelled.
-  bool ExportItems(const std::vector<std::pair<int, std::int64_t>>& items);
+  // id, in order, after one folder choice (none when it was cancelled).
+  void ExportItems(const std::vector<std::pair<int, std::int64_t>>& items);
 
   void OnInvalidate() override;
   bool event(QEvent* event) override;

@@ -11,7 +11,9 @@ static double Now(clockid_t clock) {
 }
 
 Stopwatch::Stopwatch()
-    : m_wall(Now(CLOCK_MONOTONIC)), m_thread(Now(CLOCK_THREAD_CPUTIME_ID)), m_process(Now(CLOCK_PROCESS_CPUTIME_ID)) {}
+    : m_wall(Now(CLOCK_MONOTONIC)),
+      m_thread(Now(CLOCK_THREAD_CPUTIME_ID)),
+      m_process(Now(CLOCK_PROCESS_CPUTIME_ID)) {}
 
 Times Stopwatch::Elapsed() const {
     return {Now(CLOCK_MONOTONIC) - m_wall, Now(CLOCK_THREAD_CPUTIME_ID) - m_thread,

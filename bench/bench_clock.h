@@ -4,9 +4,9 @@
 namespace bench {
 
 struct Times {
-    double wall = 0;         // seconds
-    double threadCpu = 0;    // CPU seconds of the calling thread (the client)
-    double processCpu = 0;   // CPU seconds of the whole process (client and in-process service)
+    double wall = 0;        // seconds
+    double threadCpu = 0;   // CPU seconds of the calling thread (the client)
+    double processCpu = 0;  // CPU seconds of the whole process (client and in-process service)
 };
 
 class Stopwatch {

@@ -43,7 +43,9 @@ private:
     std::string m_strBytes;
 };
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Median milliseconds per exchange over several rounds of small info-relay requests.
 double PerExchange(bool bKeep, int nRounds, int nExchanges) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+
 #include <curl/curl.h>
 
 namespace bench {
@@ -39,8 +40,9 @@ struct Handle {
 
 }  // namespace
 
-int DownloadAll(const ServiceAddress& address, const std::string& token, const std::vector<std::int64_t>& ids,
-                const std::string& folder, bool freshConnections) {
+int DownloadAll(const ServiceAddress& address, const std::string& token,
+                const std::vector<std::int64_t>& ids, const std::string& folder,
+                bool freshConnections) {
     std::optional<Handle> shared;
     if (!freshConnections) shared.emplace(address);
     int arrived = 0;
@@ -66,14 +68,15 @@ int DownloadAll(const ServiceAddress& address, const std::string& token, const s
     return arrived;
 }
 
-std::string BrowseOnce(const ServiceAddress& address, const std::string& user, const std::string& token,
-                       std::int64_t folderId) {
+std::string BrowseOnce(const ServiceAddress& address, const std::string& user,
+                       const std::string& token, std::int64_t folderId) {
     Handle handle(address);
-    const std::string body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><browse><token>" + token +
-                             "</token><language>zh_TW</language><userid>" + user + "</userid><folderid>" +
-                             std::to_string(folderId) +
-                             "</folderid><computerseq>1</computerseq><page><pageno>1</pageno><pagesize>5</pagesize>"
-                             "<enable>0</enable></page><sortby>2</sortby><sortdirection>1</sortdirection></browse>";
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><browse><token>" + token +
+        "</token><language>zh_TW</language><userid>" + user + "</userid><folderid>" +
+        std::to_string(folderId) +
+        "</folderid><computerseq>1</computerseq><page><pageno>1</pageno><pagesize>5</pagesize>"
+        "<enable>0</enable></page><sortby>2</sortby><sortdirection>1</sortdirection></browse>";
     std::string reply;
     curl_easy_setopt(handle.curl, CURLOPT_URL, "https://info.quillory.example/folder/browse/");
     curl_easy_setopt(handle.curl, CURLOPT_POSTFIELDS, body.c_str());
@@ -83,7 +86,10 @@ std::string BrowseOnce(const ServiceAddress& address, const std::string& user, c
     const CURLcode code = curl_easy_perform(handle.curl);
     long status = 0;
     curl_easy_getinfo(handle.curl, CURLINFO_RESPONSE_CODE, &status);
-    return code == CURLE_OK && status == 200 && reply.find("<status>0</status>") != std::string::npos ? reply : std::string();
+    return code == CURLE_OK && status == 200 &&
+                   reply.find("<status>0</status>") != std::string::npos
+               ? reply
+               : std::string();
 }
 
 }  // namespace bench

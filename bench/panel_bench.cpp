@@ -9,6 +9,8 @@
 // The captures: a third 4032 × 3024 JPEGs (four distinct ones hard-linked under
 // many names), a third text clips, a third recordings.
 // Usage: panel_bench [--captures N]
+#include <cloud_emulator/emulator.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,17 +29,15 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-#include <cloud_emulator/emulator.h>
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
+#include <skin/scrollbar.h>
 #include <tidewell/tidewell.h>
 
 #include "bench_clock.h"
 #include "main_layout.h"
 #include "panel_layout.h"
 #include "preview_dlg.h"
-
-#include <skin/scrollbar.h>
 
 namespace fs = std::filesystem;
 using bench::Stopwatch;
@@ -63,7 +63,8 @@ void WritePhoto(const fs::path& path, int nVariant) {
     sky.setColorAt(1, QColor::fromHsv((nVariant * 80 + 140) % 360, 200, 90));
     p.fillRect(image.rect(), sky);
     for (int i = 0; i < 24; ++i) {
-        const QPointF centre(400 + (i * 997 + nVariant * 331) % 3300, 300 + (i * 613 + nVariant * 211) % 2500);
+        const QPointF centre(400 + (i * 997 + nVariant * 331) % 3300,
+                             300 + (i * 613 + nVariant * 211) % 2500);
         QRadialGradient spot(centre, 150 + (i * 37) % 400);
         spot.setColorAt(0, QColor::fromHsv((i * 29 + nVariant * 50) % 360, 220, 250, 220));
         spot.setColorAt(1, QColor(0, 0, 0, 0));
@@ -81,14 +82,16 @@ void WritePhoto(const fs::path& path, int nVariant) {
             seed = seed * 1664525u + 1013904223u;
             const int grain = static_cast<int>(seed >> 27) - 16;
             const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
-                           std::clamp(qBlue(c) + grain, 0, 255));
+            line[x] =
+                qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
+                     std::clamp(qBlue(c) + grain, 0, 255));
         }
     }
     QImageWriter writer(QString::fromStdString(path.string()), "jpeg");
     writer.setQuality(90);
     if (!writer.write(image)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), qPrintable(writer.errorString()));
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(),
+                     qPrintable(writer.errorString()));
         std::exit(1);
     }
 }
@@ -161,14 +164,16 @@ public:
 
     // Makes the panel, appends every capture and renders once; the time in ms.
     double Start() {
-        m_pPanel = std::make_unique<CPreviewDlg>(nullptr, nullptr, [] {}, m_strThumbnails);
+        m_pPanel = std::make_unique<CPreviewDlg>(
+            nullptr, nullptr, [] {}, m_strThumbnails);
         m_pPanel->SetDrawnByParent(true);
         m_pPanel->resize(m_rcPanel.size());
         m_pPanel->SetMode(true);
         const Stopwatch watch;
         const std::int64_t now = 1'780'000'000;
         for (size_t i = 0; i < m_captures.size(); ++i)
-            m_pPanel->InsertItem(m_captures[i].strPath, m_captures[i].nKind, static_cast<std::int64_t>(i) + 1,
+            m_pPanel->InsertItem(m_captures[i].strPath, m_captures[i].nKind,
+                                 static_cast<std::int64_t>(i) + 1,
                                  now - static_cast<std::int64_t>(i) * 60, -1, true);
         Render();
         return Ms(watch);
@@ -185,7 +190,8 @@ public:
         const CPanelLayout& layout = m_pPanel->Layout();
         for (int i = layout.FirstIndex(); i < layout.DrawnEnd(); ++i) {
             const PreviewItem* item = m_pPanel->Item(i);
-            if (item != nullptr && item->m_nKind == kImage && item->m_pCell->IsWaiting()) return true;
+            if (item != nullptr && item->m_nKind == kImage && item->m_pCell->IsWaiting())
+                return true;
         }
         return false;
     }
@@ -265,11 +271,13 @@ double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
     setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
     const fs::path account = root / "account";
     fs::create_directories(account);
-    ISyncDataSet* pSet = GetSyncDataSet(QString::fromStdString(account.string()).toStdU16String().c_str());
+    ISyncDataSet* pSet =
+        GetSyncDataSet(QString::fromStdString(account.string()).toStdU16String().c_str());
     if (pSet == nullptr) return -1;
     double worst = -1;
     {
-        CPreviewDlg panel(nullptr, pSet, [] {}, thumbnails);
+        CPreviewDlg panel(
+            nullptr, pSet, [] {}, thumbnails);
         panel.setGeometry(CMainLayout::PanelRect(kWindowWidth, kWindowHeight));
         panel.SetMode(true);
         CTidewellClient client(pSet);
@@ -279,7 +287,8 @@ double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
         worker.Start(&view);
         worker.RequestSync();
         const Stopwatch total;
-        while ((worker.PassCount() == 0 || panel.ItemCount() < nCount) && total.Elapsed().wall < 120) {
+        while ((worker.PassCount() == 0 || panel.ItemCount() < nCount) &&
+               total.Elapsed().wall < 120) {
             const Stopwatch turn;
             QApplication::processEvents();
             QPainter dc(&frame);
@@ -288,7 +297,8 @@ double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
             worst = std::max(worst, Ms(turn));
         }
         if (panel.ItemCount() < nCount) {
-            std::fprintf(stderr, "the sync brought %d of %d captures (%zu requests reached the emulator)\n",
+            std::fprintf(stderr,
+                         "the sync brought %d of %d captures (%zu requests reached the emulator)\n",
                          panel.ItemCount(), nCount, cloud.Requests().size());
             worst = -1;
         }
@@ -326,51 +336,64 @@ int main(int argc, char** argv) {
     const Stopwatch making;
     const std::vector<Capture> list = MakeCaptures(root / "Data", captures);
     const QString thumbnails = QString::fromStdString((root / "thumbnails").string());
-    std::printf("account: %d captures (%d pictures 4032x3024 JPEG, %d text clips, %d recordings), made in %.1f s\n",
-                captures, (captures + 2) / 3, (captures + 1) / 3, captures / 3, making.Elapsed().wall);
+    std::printf(
+        "account: %d captures (%d pictures 4032x3024 JPEG, %d text clips, %d recordings), made in "
+        "%.1f s\n",
+        captures, (captures + 2) / 3, (captures + 1) / 3, captures / 3, making.Elapsed().wall);
 
     {
         Bench bench(list, thumbnails);
         const double start = bench.Start();
         const CPanelLayout& layout = bench.Panel().Layout();
-        std::printf("panel: wide, %dx%d, %d columns, %d cells drawn\n", bench.Panel().width(), bench.Panel().height(),
-                    layout.Columns(), layout.DrawnEnd() - layout.FirstIndex());
-        std::printf("start-up (InsertItem of all, first rendering): %.1f ms (goal <= 300 ms: %s)\n", start,
-                    Verdict(start <= 300));
+        std::printf("panel: wide, %dx%d, %d columns, %d cells drawn\n", bench.Panel().width(),
+                    bench.Panel().height(), layout.Columns(),
+                    layout.DrawnEnd() - layout.FirstIndex());
+        std::printf("start-up (InsertItem of all, first rendering): %.1f ms (goal <= 300 ms: %s)\n",
+                    start, Verdict(start <= 300));
         const double first = bench.UntilFirstScreenDrawn(30000);
-        std::printf("first screen's pictures drawn, first start (empty thumbnail folder): %.0f ms (goal <= 1000 ms: %s)\n",
-                    first, Verdict(first >= 0 && first <= 1000));
+        std::printf(
+            "first screen's pictures drawn, first start (empty thumbnail folder): %.0f ms (goal <= "
+            "1000 ms: %s)\n",
+            first, Verdict(first >= 0 && first <= 1000));
 
         std::vector<double> frames = bench.Scroll();
         double sum = 0;
         for (double f : frames) sum += f;
         std::sort(frames.begin(), frames.end());
-        const double p99 = frames[std::min(frames.size() - 1, static_cast<size_t>(frames.size() * 0.99))];
-        std::printf("scrolling one row per frame, %zu frames: mean %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 <= 16 ms: %s)\n",
-                    frames.size(), sum / static_cast<double>(frames.size()), p99, frames.back(), Verdict(p99 <= 16));
+        const double p99 =
+            frames[std::min(frames.size() - 1, static_cast<size_t>(frames.size() * 0.99))];
+        std::printf(
+            "scrolling one row per frame, %zu frames: mean %.2f ms, p99 %.2f ms, max %.2f ms (goal "
+            "p99 <= 16 ms: %s)\n",
+            frames.size(), sum / static_cast<double>(frames.size()), p99, frames.back(),
+            Verdict(p99 <= 16));
 
         // Let the last screen's pictures arrive, then nothing new comes into view.
         bench.UntilFirstScreenDrawn(30000);
         double steady = 0;
         for (int i = 0; i < kSteadyFrames; ++i) steady += bench.Render();
         steady /= kSteadyFrames;
-        std::printf("steady frame (nothing new in view), mean of %d: %.3f ms (goal <= 4 ms: %s)\n", kSteadyFrames, steady,
-                    Verdict(steady <= 4));
+        std::printf("steady frame (nothing new in view), mean of %d: %.3f ms (goal <= 4 ms: %s)\n",
+                    kSteadyFrames, steady, Verdict(steady <= 4));
 
         const long rss = ResidentKb();
-        std::printf("resident memory after scrolling through all: %.1f MB (goal <= 200 MB: %s)\n", rss / 1024.0,
-                    Verdict(rss >= 0 && rss <= 200 * 1024));
+        std::printf("resident memory after scrolling through all: %.1f MB (goal <= 200 MB: %s)\n",
+                    rss / 1024.0, Verdict(rss >= 0 && rss <= 200 * 1024));
     }
     {
         Bench bench(list, thumbnails);
         bench.Start();
         const double second = bench.UntilFirstScreenDrawn(30000);
-        std::printf("first screen's pictures drawn, second start (same thumbnail folder): %.0f ms (goal <= 150 ms: %s)\n",
-                    second, Verdict(second >= 0 && second <= 150));
+        std::printf(
+            "first screen's pictures drawn, second start (same thumbnail folder): %.0f ms (goal <= "
+            "150 ms: %s)\n",
+            second, Verdict(second >= 0 && second <= 150));
     }
     const double stall = SyncStall(root / "sync", thumbnails, 2000);
-    std::printf("window-thread stall during a first sync of 2,000 captures: longest turn %.1f ms (goal <= 30 ms: %s)\n",
-                stall, Verdict(stall >= 0 && stall <= 30));
+    std::printf(
+        "window-thread stall during a first sync of 2,000 captures: longest turn %.1f ms (goal <= "
+        "30 ms: %s)\n",
+        stall, Verdict(stall >= 0 && stall <= 30));
     std::fflush(stdout);
 
     std::error_code ec;

@@ -3,7 +3,12 @@
 //   2. the floor for it: the same downloads by plain libcurl over one reused connection,
 //   3. a no-change pass over M records (wall seconds, bytes written to profile.cfg),
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
-// Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (no-change passes, best shown)]
+// Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (no-change passes, best
+// shown)]
+#include <cloud_emulator/emulator.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -11,14 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/inotify.h>
-#include <unistd.h>
 #include <vector>
 
-#include <cloud_emulator/emulator.h>
+#include <tinyxml.h>
+
 #include <ferrolink/harbor.h>
 #include <tidewell/tidewell.h>
-#include <tinyxml.h>
 
 #include "bench_clock.h"
 #include "curl_floor.h"
@@ -102,8 +105,14 @@ public:
         *length = static_cast<int>(m_bytes.size());
         return m_bytes.empty() ? nullptr : m_bytes.data();
     }
-    int Clear() override { m_bytes.clear(); return 0; }
-    int Release() override { m_bytes.clear(); return 0; }
+    int Clear() override {
+        m_bytes.clear();
+        return 0;
+    }
+    int Release() override {
+        m_bytes.clear();
+        return 0;
+    }
     int SetValue(int) override { return 0; }
     int GetValue() override { return 0; }
 
@@ -141,10 +150,14 @@ int main(int argc, char** argv) {
     long size = 20 * 1024;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--captures") captures = std::atoi(argv[i + 1]);
-        else if (option == "--size") size = std::atol(argv[i + 1]);
-        else if (option == "--records") records = std::atoi(argv[i + 1]);
-        else if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--captures")
+            captures = std::atoi(argv[i + 1]);
+        else if (option == "--size")
+            size = std::atol(argv[i + 1]);
+        else if (option == "--records")
+            records = std::atoi(argv[i + 1]);
+        else if (option == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
     }
 
     char pattern[] = "/tmp/quillory-bench-XXXXXX";
@@ -160,8 +173,10 @@ int main(int argc, char** argv) {
     setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
     setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
     const bench::ServiceAddress address{cloud.ConnectTo(), options.caOutPath};
-    std::printf("quillory sync benchmark (emulator in process on %s; wall = elapsed, cpu = client thread / whole process)\n\n",
-                cloud.ConnectTo().c_str());
+    std::printf(
+        "quillory sync benchmark (emulator in process on %s; wall = elapsed, cpu = client thread / "
+        "whole process)\n\n",
+        cloud.ConnectTo().c_str());
 
     // 1. First pass.
     const std::string firstUser = "first@bench", password = "pw";
@@ -171,11 +186,14 @@ int main(int argc, char** argv) {
     fs::create_directories(firstFolder);
     PassResult first = RunPass(firstFolder, firstUser, password);
     int onDisk = 0;
-    for (const auto& entry : fs::directory_iterator(firstFolder / "Data")) onDisk += entry.file_size() == std::uintmax_t(size);
-    std::printf("first pass, %d captures of %ld bytes: wall %.3f s, cpu %.3f s client thread / %.3f s process; "
-                "result %d, %d added, %d ready, %d whole files in Data\n",
-                captures, size, first.times.wall, first.times.threadCpu, first.times.processCpu, first.ok,
-                first.client.added, first.client.ready, onDisk);
+    for (const auto& entry : fs::directory_iterator(firstFolder / "Data"))
+        onDisk += entry.file_size() == std::uintmax_t(size);
+    std::printf(
+        "first pass, %d captures of %ld bytes: wall %.3f s, cpu %.3f s client thread / %.3f s "
+        "process; "
+        "result %d, %d added, %d ready, %d whole files in Data\n",
+        captures, size, first.times.wall, first.times.threadCpu, first.times.processCpu, first.ok,
+        first.client.added, first.client.ready, onDisk);
 
     // 2. Its floor.
     std::vector<std::int64_t> ids;
@@ -188,14 +206,21 @@ int main(int argc, char** argv) {
     Stopwatch floorWatch;
     arrived = bench::DownloadAll(address, tokens.back(), ids, floorFolder.string());
     const Times floorTimes = floorWatch.Elapsed();
-    std::printf("floor, the same %zu downloads by plain libcurl over one connection: wall %.3f s, cpu %.3f s client "
-                "thread / %.3f s process; %d arrived\n",
-                ids.size(), floorTimes.wall, floorTimes.threadCpu, floorTimes.processCpu, arrived);
-    std::printf("  -> first pass / floor = %.2f (goal: at most 2)\n", first.times.wall / floorTimes.wall);
+    std::printf(
+        "floor, the same %zu downloads by plain libcurl over one connection: wall %.3f s, cpu %.3f "
+        "s client "
+        "thread / %.3f s process; %d arrived\n",
+        ids.size(), floorTimes.wall, floorTimes.threadCpu, floorTimes.processCpu, arrived);
+    std::printf("  -> first pass / floor = %.2f (goal: at most 2)\n",
+                first.times.wall / floorTimes.wall);
     Stopwatch freshWatch;
-    const int freshArrived = bench::DownloadAll(address, tokens.back(), ids, floorFolder.string(), true);
-    std::printf("for comparison, the same downloads by plain libcurl with a new connection each: wall %.3f s; "
-                "%d arrived\n\n", freshWatch.Elapsed().wall, freshArrived);
+    const int freshArrived =
+        bench::DownloadAll(address, tokens.back(), ids, floorFolder.string(), true);
+    std::printf(
+        "for comparison, the same downloads by plain libcurl with a new connection each: wall %.3f "
+        "s; "
+        "%d arrived\n\n",
+        freshWatch.Elapsed().wall, freshArrived);
 
     // 3. No-change pass over many records.
     const std::string bigUser = "big@bench";
@@ -215,17 +240,20 @@ int main(int argc, char** argv) {
     }
     const int replacements = writes.Replacements();
     const auto profileSize = fs::file_size(bigFolder / "profile.cfg");
-    std::printf("no-change pass over %d records (best of %d): wall %.3f s, cpu %.3f s client thread; result %d, %d callbacks; "
-                "profile.cfg written %d times, %ju bytes\n",
-                records, rounds, quiet.times.wall, quiet.times.threadCpu, quiet.ok,
-                quiet.client.added + quiet.client.ready + quiet.client.removed, replacements,
-                static_cast<std::uintmax_t>(replacements) * profileSize);
+    std::printf(
+        "no-change pass over %d records (best of %d): wall %.3f s, cpu %.3f s client thread; "
+        "result %d, %d callbacks; "
+        "profile.cfg written %d times, %ju bytes\n",
+        records, rounds, quiet.times.wall, quiet.times.threadCpu, quiet.ok,
+        quiet.client.added + quiet.client.ready + quiet.client.removed, replacements,
+        static_cast<std::uintmax_t>(replacements) * profileSize);
 
     // 4. Its floors.
     const auto bigTokens = cloud.Tokens(bigUser);
     const std::int64_t productFolder = cloud.ProductFolderId(bigUser);
     std::string reply;
-    const double browse = BestOf(3, [&] { reply = bench::BrowseOnce(address, bigUser, bigTokens.back(), productFolder); });
+    const double browse = BestOf(
+        3, [&] { reply = bench::BrowseOnce(address, bigUser, bigTokens.back(), productFolder); });
     // Every reply is read with TinyXML; parsing the listing is part of any pass.
     const double parse = BestOf(3, [&] {
         TiXmlDocument document;
@@ -233,15 +261,22 @@ int main(int argc, char** argv) {
     });
     int listed = 0;
     double ferrolinkListing = 1e9;
-    for (int round = 0; round < 3; ++round) ferrolinkListing = std::min(ferrolinkListing, FerrolinkListingSeconds(bigUser, password, &listed));
-    std::printf("floor, the listing exchange alone (plain libcurl, best of 3): wall %.3f s, reply %zu bytes\n", browse,
-                reply.size());
+    for (int round = 0; round < 3; ++round)
+        ferrolinkListing =
+            std::min(ferrolinkListing, FerrolinkListingSeconds(bigUser, password, &listed));
+    std::printf(
+        "floor, the listing exchange alone (plain libcurl, best of 3): wall %.3f s, reply %zu "
+        "bytes\n",
+        browse, reply.size());
     std::printf("       TinyXML's parse of that reply alone (best of 3): wall %.3f s\n", parse);
-    std::printf("       Ferrolink's ListEntries alone (folder look-ups, browse, reply analysis; best of 3): wall %.3f s, %d entries\n",
-                ferrolinkListing, listed);
-    std::printf("  -> no-change pass / listing exchange = %.2f (goal: at most 1.5, and 0 bytes written); "
-                "/ Ferrolink's listing = %.2f\n",
-                quiet.times.wall / browse, quiet.times.wall / ferrolinkListing);
+    std::printf(
+        "       Ferrolink's ListEntries alone (folder look-ups, browse, reply analysis; best of "
+        "3): wall %.3f s, %d entries\n",
+        ferrolinkListing, listed);
+    std::printf(
+        "  -> no-change pass / listing exchange = %.2f (goal: at most 1.5, and 0 bytes written); "
+        "/ Ferrolink's listing = %.2f\n",
+        quiet.times.wall / browse, quiet.times.wall / ferrolinkListing);
 
     cloud.Stop();
     std::error_code ec;

@@ -29,7 +29,8 @@ void CheckRead(const std::string& strReply, bool bAllowMissing) {
     CFakeTokener tokener;
     tokener.m_strBytes = "record";
     std::int64_t nValue = 12345;
-    const bool bRead = CAnalysisXml::ReadReplyInt64("id", nValue, bAllowMissing, strReply, &tokener);
+    const bool bRead =
+        CAnalysisXml::ReadReplyInt64("id", nValue, bAllowMissing, strReply, &tokener);
     if (!bRead && nValue != 12345) std::abort();
     if (tokener.m_nClearCalls > 1 || (bRead && tokener.m_nClearCalls != 0)) std::abort();
     CAnalysisXml::ReadReplyInt64("id", nValue, bAllowMissing, strReply, nullptr);

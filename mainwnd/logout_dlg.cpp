@@ -1,13 +1,13 @@
 #include "logout_dlg.h"
 
-#include "quillory_dlg.h"
-
 #include <pad_fade.h>
-
-#include <shell/ui_strings.h>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+
+#include <shell/ui_strings.h>
+
+#include "quillory_dlg.h"
 
 CLogoutDlg::CLogoutDlg(QWidget* parent, Services services)
     : LayeredWindow(parent, Qt::Tool),
@@ -17,125 +17,125 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, Services services)
       m_pLogout(new CTransButton(IDC_LOGOUT, this)),
       m_pHelp(new CTransButton(IDC_HELP, this)),
       m_services(std::move(services)) {
-  setWindowTitle(QStringLiteral("Quillory"));
-  m_painter.Connect(this);
+    setWindowTitle(QStringLiteral("Quillory"));
+    m_painter.Connect(this);
 
-  m_pLogout->SetWindowText(UiString(IDS_LOGOUT));
-  m_pLogout->LoadImages(265, 264, 263);
-  m_pHelp->LoadImages(285, 284, 283);
-  m_pLogout->SetCaptionColor(kLogoutCaptionColor);
+    m_pLogout->SetWindowText(UiString(IDS_LOGOUT));
+    m_pLogout->LoadImages(265, 264, 263);
+    m_pHelp->LoadImages(285, 284, 283);
+    m_pLogout->SetCaptionColor(kLogoutCaptionColor);
 
-  // Sizes the card to its picture, 252 × 131, and keeps it above others.
-  m_painter.Attach(this, kBackground);
+    // Sizes the card to its picture, 252 × 131, and keeps it above others.
+    m_painter.Attach(this, kBackground);
 
-  m_pLogout->SetTipText(UiString(IDS_LOGOUT));
-  m_pHelp->SetTipText(UiString(IDS_HELP));
-  connect(m_pLogout, &CTransButton::command, this, &CLogoutDlg::OnLogout);
-  connect(m_pHelp, &CTransButton::command, this, &CLogoutDlg::OnHelp);
+    m_pLogout->SetTipText(UiString(IDS_LOGOUT));
+    m_pHelp->SetTipText(UiString(IDS_HELP));
+    connect(m_pLogout, &CTransButton::command, this, &CLogoutDlg::OnLogout);
+    connect(m_pHelp, &CTransButton::command, this, &CLogoutDlg::OnHelp);
 
-  Layout();
+    Layout();
 }
 
 std::vector<int> CLogoutDlg::FadeSequence(bool bShow) { return CPadFade::Steps(bShow); }
 
 QString CLogoutDlg::HelpFileFor(int nLanguageId) {
-  if (nLanguageId == kLangSimplified || nLanguageId == kLangTraditional)
-    return QStringLiteral("Quillory.chm");
-  return QStringLiteral("Quillory_Help_EN.chm");
+    if (nLanguageId == kLangSimplified || nLanguageId == kLangTraditional)
+        return QStringLiteral("Quillory.chm");
+    return QStringLiteral("Quillory_Help_EN.chm");
 }
 
 void CLogoutDlg::Layout() {
-  // A long id is centred all the same and may run past the card's edges.
-  const int textWidth =
-      QFontMetrics(m_pAccount->DrawFont()).horizontalAdvance(m_pAccount->text());
-  const int cardWidth = m_painter.Width() > 0 ? m_painter.Width() : width();
-  m_pAccount->move((cardWidth - textWidth) / 2, 15);
-  m_pLogout->move(50, 42);
-  m_pHelpLabel->move(170, 95);
-  m_pHelp->move(210, 90);
+    // A long id is centred all the same and may run past the card's edges.
+    const int textWidth =
+        QFontMetrics(m_pAccount->DrawFont()).horizontalAdvance(m_pAccount->text());
+    const int cardWidth = m_painter.Width() > 0 ? m_painter.Width() : width();
+    m_pAccount->move((cardWidth - textWidth) / 2, 15);
+    m_pLogout->move(50, 42);
+    m_pHelpLabel->move(170, 95);
+    m_pHelp->move(210, 90);
 }
 
 void CLogoutDlg::DrawControls(QPainter& dc, int, int) {
-  DrawIfVisible(*m_pLogout, dc);
-  DrawIfVisible(*m_pAccount, dc);
-  DrawIfVisible(*m_pHelpLabel, dc);
-  DrawIfVisible(*m_pHelp, dc);
+    DrawIfVisible(*m_pLogout, dc);
+    DrawIfVisible(*m_pAccount, dc);
+    DrawIfVisible(*m_pHelpLabel, dc);
+    DrawIfVisible(*m_pHelp, dc);
 }
 
 void CLogoutDlg::ShowCard(CQuilloryDlg* pMainWnd, const QString& strAccountId) {
-  m_strAccountId = strAccountId;
-  m_pMainWnd = pMainWnd;
-  m_pAccount->setText(strAccountId);
-  m_pHelpLabel->setText(UiString(IDS_HELP));
-  Layout();
-  if (pMainWnd != nullptr) {
-    const QRect main = pMainWnd->geometry();
-    move(main.x() + main.width() - 235, main.y() + 75);
-  }
-  FadeCard(true);
+    m_strAccountId = strAccountId;
+    m_pMainWnd = pMainWnd;
+    m_pAccount->setText(strAccountId);
+    m_pHelpLabel->setText(UiString(IDS_HELP));
+    Layout();
+    if (pMainWnd != nullptr) {
+        const QRect main = pMainWnd->geometry();
+        move(main.x() + main.width() - 235, main.y() + 75);
+    }
+    FadeCard(true);
 }
 
 void CLogoutDlg::Fade(bool bShow) {
-  m_vecLastFade.clear();
-  for (int percent : FadeSequence(bShow)) {
-    m_nPercent = percent;
-    m_painter.Render(false, percent);
-    m_vecLastFade.push_back(percent);
-  }
+    m_vecLastFade.clear();
+    for (int percent : FadeSequence(bShow)) {
+        m_nPercent = percent;
+        m_painter.Render(false, percent);
+        m_vecLastFade.push_back(percent);
+    }
 }
 
 void CLogoutDlg::FadeCard(bool bShow) {
-  m_bShown = false;
-  if (!bShow) {
-    // The card stays on screen, fully transparent and letting clicks through.
-    Fade(false);
-    return;
-  }
-  m_nPercent = 0;
-  m_painter.Render(false, 0);
-  show();
-  Fade(true);
-  activateWindow();
-  m_pLogout->setFocus();
-  setFocus();
-  m_bShown = true;
+    m_bShown = false;
+    if (!bShow) {
+        // The card stays on screen, fully transparent and letting clicks through.
+        Fade(false);
+        return;
+    }
+    m_nPercent = 0;
+    m_painter.Render(false, 0);
+    show();
+    Fade(true);
+    activateWindow();
+    m_pLogout->setFocus();
+    setFocus();
+    m_bShown = true;
 }
 
 void CLogoutDlg::OnLogout() {
-  FadeCard(false);
-  if (m_services.logout) m_services.logout();
-  if (m_pMainWnd != nullptr) m_pMainWnd->EndDialog(CQuilloryDlg::IDOK);
+    FadeCard(false);
+    if (m_services.logout) m_services.logout();
+    if (m_pMainWnd != nullptr) m_pMainWnd->EndDialog(CQuilloryDlg::IDOK);
 }
 
 void CLogoutDlg::OnHelp() {
-  FadeCard(false);
-  hide();
-  // A help file that cannot be opened is not reported.
-  if (m_services.openHelp) m_services.openHelp(HelpFileFor(m_services.nLanguageId));
+    FadeCard(false);
+    hide();
+    // A help file that cannot be opened is not reported.
+    if (m_services.openHelp) m_services.openHelp(HelpFileFor(m_services.nLanguageId));
 }
 
 void CLogoutDlg::OnInvalidate() { m_painter.Render(false, m_bShown ? 100 : m_nPercent); }
 
 bool CLogoutDlg::event(QEvent* event) {
-  const bool handled = LayeredWindow::event(event);
-  if (event->type() == QEvent::WindowDeactivate && m_bShown) FadeCard(false);
-  return handled;
+    const bool handled = LayeredWindow::event(event);
+    if (event->type() == QEvent::WindowDeactivate && m_bShown) FadeCard(false);
+    return handled;
 }
 
 void CLogoutDlg::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      FadeCard(false);
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      // A faded-out card keeps the keys but shows nothing: Enter there, or
-      // again after a logout, must not log out.
-      if (m_bShown) OnLogout();
-      break;
-    default:
-      LayeredWindow::keyPressEvent(event);
-      return;
-  }
-  event->accept();
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            FadeCard(false);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A faded-out card keeps the keys but shows nothing: Enter there, or
+            // again after a logout, must not log out.
+            if (m_bShown) OnLogout();
+            break;
+        default:
+            LayeredWindow::keyPressEvent(event);
+            return;
+    }
+    event->accept();
 }

@@ -1,16 +1,16 @@
 #include "media_player.h"
 
-#include "picture_loader.h"
-
-#include <shell/drawing_resources.h>
-#include <shell/item_kind.h>
-#include <skin/render.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <shell/drawing_resources.h>
+#include <shell/item_kind.h>
+#include <skin/render.h>
+
+#include "picture_loader.h"
 
 namespace {
 
@@ -31,55 +31,62 @@ constexpr unsigned kSkinIds[3][2][3] = {
 };
 
 int SkinRow(int nKind) {
-  switch (nKind) {
-    case kKindRecording: return 0;
-    case kKindText: return 1;
-    default: return 2;  // images and any other kind
-  }
+    switch (nKind) {
+        case kKindRecording:
+            return 0;
+        case kKindText:
+            return 1;
+        default:
+            return 2;  // images and any other kind
+    }
 }
 
 // The skin pictures of every cell, decoded once per process when the first
 // cell is made; the narrow ones already at the size they are drawn.
 struct CellSkins {
-  QImage pictures[3][2][3];
+    QImage pictures[3][2][3];
 
-  CellSkins() {
-    PrepareDrawingResources();  // the wait image
-    for (int kind = 0; kind < 3; ++kind) {
-      for (int wide = 0; wide < 2; ++wide) {
-        for (int look = 0; look < 3; ++look) {
-          QImage& picture = pictures[kind][wide][look];
-          if (!LoadPngResource(kSkinIds[kind][wide][look], kResPng, &picture)) continue;
-          const QSize size = wide != 0 ? QSize(kWideSkinWidth, kWideSkinHeight)
-                                       : QSize(kNarrowSkinWidth, kNarrowSkinHeight);
-          if (picture.size() != size)
-            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    CellSkins() {
+        PrepareDrawingResources();  // the wait image
+        for (int kind = 0; kind < 3; ++kind) {
+            for (int wide = 0; wide < 2; ++wide) {
+                for (int look = 0; look < 3; ++look) {
+                    QImage& picture = pictures[kind][wide][look];
+                    if (!LoadPngResource(kSkinIds[kind][wide][look], kResPng, &picture)) continue;
+                    const QSize size = wide != 0 ? QSize(kWideSkinWidth, kWideSkinHeight)
+                                                 : QSize(kNarrowSkinWidth, kNarrowSkinHeight);
+                    if (picture.size() != size)
+                        picture =
+                            picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                }
+            }
         }
-      }
     }
-  }
 };
 
 const CellSkins& Skins() {
-  static const CellSkins s_skins;
-  return s_skins;
+    static const CellSkins s_skins;
+    return s_skins;
 }
 
 // Where to cut bytes so that no UTF-8 sequence is split: before a lead byte
 // whose sequence runs past the end.
 qsizetype Utf8Boundary(const QByteArray& bytes) {
-  const qsizetype size = bytes.size();
-  for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
-    const auto byte = static_cast<unsigned char>(bytes[size - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // continuation: look further back
-    int length = 1;
-    if ((byte & 0xE0) == 0xC0) length = 2;
-    else if ((byte & 0xF0) == 0xE0) length = 3;
-    else if ((byte & 0xF8) == 0xF0) length = 4;
-    return length > back ? size - back : size;
-  }
-  return size;  // only continuation bytes: invalid anyway, replaced on decoding
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // continuation: look further back
+        int length = 1;
+        if ((byte & 0xE0) == 0xC0)
+            length = 2;
+        else if ((byte & 0xF0) == 0xE0)
+            length = 3;
+        else if ((byte & 0xF8) == 0xF0)
+            length = 4;
+        return length > back ? size - back : size;
+    }
+    return size;  // only continuation bytes: invalid anyway, replaced on decoding
 }
 
 }  // namespace
@@ -87,250 +94,253 @@ qsizetype Utf8Boundary(const QByteArray& bytes) {
 CMediaPlayer::CMediaPlayer(int nKind, const QString& strPath, bool bLoaded, bool bWide,
                            CPictureLoader* pLoader)
     : m_bLoaded(bLoaded), m_strPath(strPath), m_nKind(nKind), m_bWide(bWide), m_pLoader(pLoader) {
-  ChooseSkinSet();
-  if (m_nKind == kKindText) ReadText();
+    ChooseSkinSet();
+    if (m_nKind == kKindText) ReadText();
 }
 
-CMediaPlayer::~CMediaPlayer() {
-  DropPicture();
-}
+CMediaPlayer::~CMediaPlayer() { DropPicture(); }
 
 const QImage& CMediaPlayer::SkinPicture(int nKind, bool bWide, Look look) {
-  return Skins().pictures[SkinRow(nKind)][bWide ? 1 : 0][look];
+    return Skins().pictures[SkinRow(nKind)][bWide ? 1 : 0][look];
 }
 
 void CMediaPlayer::ChooseSkinSet() {
-  m_nLook = kLookNormal;
-  m_pCurrent = &SkinPicture(m_nKind, m_bWide, kLookNormal);
+    m_nLook = kLookNormal;
+    m_pCurrent = &SkinPicture(m_nKind, m_bWide, kLookNormal);
 }
 
 void CMediaPlayer::SetLook(Look look) {
-  m_nLook = look;
-  m_pCurrent = &SkinPicture(m_nKind, m_bWide, look);
+    m_nLook = look;
+    m_pCurrent = &SkinPicture(m_nKind, m_bWide, look);
 }
 
 void CMediaPlayer::ReadText() {
-  m_strText.clear();
-  m_bTextLaidOut = false;
-  QFile file(m_strPath);
-  m_bLoaded = file.open(QIODevice::ReadOnly);
-  if (!m_bLoaded) return;
-  // Only the start: the card shows a few lines; the viewer reads the rest.
-  QByteArray bytes = file.read(kTextLimit);
-  if (!file.atEnd()) bytes.truncate(Utf8Boundary(bytes));
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  bytes.replace("\r\n", "\n");
-  m_strText = QString::fromUtf8(bytes);  // invalid sequences become U+FFFD
+    m_strText.clear();
+    m_bTextLaidOut = false;
+    QFile file(m_strPath);
+    m_bLoaded = file.open(QIODevice::ReadOnly);
+    if (!m_bLoaded) return;
+    // Only the start: the card shows a few lines; the viewer reads the rest.
+    QByteArray bytes = file.read(kTextLimit);
+    if (!file.atEnd()) bytes.truncate(Utf8Boundary(bytes));
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    bytes.replace("\r\n", "\n");
+    m_strText = QString::fromUtf8(bytes);  // invalid sequences become U+FFFD
 }
 
 void CMediaPlayer::Refresh() {
-  switch (m_nKind) {
-    case kKindText:
-      ChooseSkinSet();
-      ReadText();
-      break;
-    case kKindImage:
-      ChooseSkinSet();
-      DropPicture();
-      if (m_pLoader != nullptr) m_pLoader->Forget(m_strPath);
-      break;
-    default:
-      ChooseSkinSet();
-      break;
-  }
+    switch (m_nKind) {
+        case kKindText:
+            ChooseSkinSet();
+            ReadText();
+            break;
+        case kKindImage:
+            ChooseSkinSet();
+            DropPicture();
+            if (m_pLoader != nullptr) m_pLoader->Forget(m_strPath);
+            break;
+        default:
+            ChooseSkinSet();
+            break;
+    }
 }
 
 void CMediaPlayer::SetMode(bool bWide) {
-  if (bWide != m_bWide) DropPicture();  // decoded for the other box size
-  m_bWide = bWide;
-  ChooseSkinSet();
+    if (bWide != m_bWide) DropPicture();  // decoded for the other box size
+    m_bWide = bWide;
+    ChooseSkinSet();
 }
 
 QRect CMediaPlayer::SkinRect(const QPoint& ptOrigin, bool bWide) {
-  if (bWide) return QRect(ptOrigin.x(), ptOrigin.y(), kWideSkinWidth, kWideSkinHeight);
-  return QRect(ptOrigin.x() + 1, ptOrigin.y() + 1, kNarrowSkinWidth, kNarrowSkinHeight);
+    if (bWide) return QRect(ptOrigin.x(), ptOrigin.y(), kWideSkinWidth, kWideSkinHeight);
+    return QRect(ptOrigin.x() + 1, ptOrigin.y() + 1, kNarrowSkinWidth, kNarrowSkinHeight);
 }
 
 QRect CMediaPlayer::TextBox(const QRect& rcSkin) {
-  return rcSkin.adjusted(16, 26, -16, -26).translated(0, -10);
+    return rcSkin.adjusted(16, 26, -16, -26).translated(0, -10);
 }
 
 QRect CMediaPlayer::ImageBox(const QRect& rcSkin, bool bWide) {
-  if (bWide) return rcSkin.adjusted(16, 16, -16, -16).translated(0, -3);
-  return rcSkin.adjusted(5, 2, -5, -2 - 4);
+    if (bWide) return rcSkin.adjusted(16, 16, -16, -16).translated(0, -3);
+    return rcSkin.adjusted(5, 2, -5, -2 - 4);
 }
 
 void CMediaPlayer::Draw(QPainter& dc, int x, int y, const QString& strTime) {
-  const QRect rcSkin = SkinRect(QPoint(x, y), m_bWide);
-  if (m_pCurrent != nullptr && !m_pCurrent->isNull()) dc.drawImage(rcSkin.topLeft(), *m_pCurrent);
-  m_rcPicture = rcSkin;
+    const QRect rcSkin = SkinRect(QPoint(x, y), m_bWide);
+    if (m_pCurrent != nullptr && !m_pCurrent->isNull()) dc.drawImage(rcSkin.topLeft(), *m_pCurrent);
+    m_rcPicture = rcSkin;
 
-  switch (m_nKind) {
-    case kKindText:
-      if (m_bLoaded)
-        DrawText(dc, TextBox(rcSkin));
-      else
-        DrawWaitImage(dc, TextBox(rcSkin));
-      break;
-    case kKindImage:
-      DrawImage(dc, ImageBox(rcSkin, m_bWide));
-      break;
-    case kKindRecording:
-      if (!m_bLoaded) DrawWaitImage(dc, rcSkin);
-      break;
-    default:
-      break;
-  }
-  DrawTimeLabel(dc, x, y, strTime);
+    switch (m_nKind) {
+        case kKindText:
+            if (m_bLoaded)
+                DrawText(dc, TextBox(rcSkin));
+            else
+                DrawWaitImage(dc, TextBox(rcSkin));
+            break;
+        case kKindImage:
+            DrawImage(dc, ImageBox(rcSkin, m_bWide));
+            break;
+        case kKindRecording:
+            if (!m_bLoaded) DrawWaitImage(dc, rcSkin);
+            break;
+        default:
+            break;
+    }
+    DrawTimeLabel(dc, x, y, strTime);
 }
 
 void CMediaPlayer::DrawText(QPainter& dc, const QRect& rcBox) {
-  const QFont font = dc.font();
-  const QFontMetrics metrics(font);
-  if (!m_bTextLaidOut || font != m_textFont || rcBox.size() != m_textBox) {
-    // Broken into lines once per font and box, not at every frame.
-    m_textLines.clear();
-    m_textFont = font;
-    m_textBox = rcBox.size();
-    m_bTextLaidOut = true;
-    const int lineSpacing = std::max(1, metrics.lineSpacing());
-    const int maxLines = std::max(1, rcBox.height() / lineSpacing);
-    // No character is narrower than 2 pixels, so the box never shows more than
-    // this; shaping the rest cost milliseconds a card (a 4 KiB word took ~2 ms).
-    // One character more keeps "text follows" visible to the ellipsis rule.
-    const qsizetype shown = static_cast<qsizetype>(maxLines) * std::max(1, rcBox.width() / 2) + 1;
-    QString text = m_strText.left(shown);
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(rcBox.width());
-      QString shown = text.mid(line.textStart(), line.textLength());
-      while (!shown.isEmpty() && (shown.back().isSpace() || shown.back() == QChar::LineSeparator))
-        shown.chop(1);
-      const bool bLast = static_cast<int>(m_textLines.size()) + 1 == maxLines;
-      const bool bMore = line.textStart() + line.textLength() < text.size();
-      if (bLast && bMore) {
-        // The last line the box holds ends in an ellipsis when text follows.
-        QString rest = text.mid(line.textStart());
-        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        shown = metrics.elidedText(rest, Qt::ElideRight, rcBox.width());
-      } else if (metrics.horizontalAdvance(shown) > rcBox.width()) {
-        // A word wider than the box.
-        shown = metrics.elidedText(shown, Qt::ElideRight, rcBox.width());
-      }
-      m_textLines.push_back(shown);
-      if (bLast) break;
+    const QFont font = dc.font();
+    const QFontMetrics metrics(font);
+    if (!m_bTextLaidOut || font != m_textFont || rcBox.size() != m_textBox) {
+        // Broken into lines once per font and box, not at every frame.
+        m_textLines.clear();
+        m_textFont = font;
+        m_textBox = rcBox.size();
+        m_bTextLaidOut = true;
+        const int lineSpacing = std::max(1, metrics.lineSpacing());
+        const int maxLines = std::max(1, rcBox.height() / lineSpacing);
+        // No character is narrower than 2 pixels, so the box never shows more than
+        // this; shaping the rest cost milliseconds a card (a 4 KiB word took ~2 ms).
+        // One character more keeps "text follows" visible to the ellipsis rule.
+        const qsizetype shown =
+            static_cast<qsizetype>(maxLines) * std::max(1, rcBox.width() / 2) + 1;
+        QString text = m_strText.left(shown);
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(rcBox.width());
+            QString shown = text.mid(line.textStart(), line.textLength());
+            while (!shown.isEmpty() &&
+                   (shown.back().isSpace() || shown.back() == QChar::LineSeparator))
+                shown.chop(1);
+            const bool bLast = static_cast<int>(m_textLines.size()) + 1 == maxLines;
+            const bool bMore = line.textStart() + line.textLength() < text.size();
+            if (bLast && bMore) {
+                // The last line the box holds ends in an ellipsis when text follows.
+                QString rest = text.mid(line.textStart());
+                rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+                shown = metrics.elidedText(rest, Qt::ElideRight, rcBox.width());
+            } else if (metrics.horizontalAdvance(shown) > rcBox.width()) {
+                // A word wider than the box.
+                shown = metrics.elidedText(shown, Qt::ElideRight, rcBox.width());
+            }
+            m_textLines.push_back(shown);
+            if (bLast) break;
+        }
+        layout.endLayout();
     }
-    layout.endLayout();
-  }
 
-  dc.save();
-  dc.setClipRect(rcBox, Qt::IntersectClip);
-  dc.setPen(kTextColor);
-  const int lineSpacing = std::max(1, metrics.lineSpacing());
-  int top = rcBox.top();
-  for (const QString& line : m_textLines) {
-    const QRect rcLine(rcBox.left(), top, rcBox.width(), metrics.height());
-    if (m_bCopied && !line.isEmpty())
-      dc.fillRect(QRect(rcLine.left(), rcLine.top(), std::min(rcBox.width(), metrics.horizontalAdvance(line)),
-                        metrics.height()),
-                  kCopiedBackground);
-    dc.drawText(rcLine, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-    top += lineSpacing;
-  }
-  dc.restore();
-  m_bCopied = false;  // shown on blue this once
+    dc.save();
+    dc.setClipRect(rcBox, Qt::IntersectClip);
+    dc.setPen(kTextColor);
+    const int lineSpacing = std::max(1, metrics.lineSpacing());
+    int top = rcBox.top();
+    for (const QString& line : m_textLines) {
+        const QRect rcLine(rcBox.left(), top, rcBox.width(), metrics.height());
+        if (m_bCopied && !line.isEmpty())
+            dc.fillRect(
+                QRect(rcLine.left(), rcLine.top(),
+                      std::min(rcBox.width(), metrics.horizontalAdvance(line)), metrics.height()),
+                kCopiedBackground);
+        dc.drawText(rcLine, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+        top += lineSpacing;
+    }
+    dc.restore();
+    m_bCopied = false;  // shown on blue this once
 }
 
 void CMediaPlayer::DrawImage(QPainter& dc, const QRect& rcBox) {
-  // A picture is shown whenever its file is there; until then the wait image.
-  m_bLoaded = QFileInfo::exists(m_strPath);
-  if (!m_bLoaded) {
-    m_bWaiting = false;
-    DrawWaitImage(dc, rcBox);
-    return;
-  }
-  if (m_imgPicture.isNull() && m_pLoader != nullptr) {
-    m_imgPicture = m_pLoader->Picture(m_strPath, rcBox.size());
-    if (m_imgPicture.isNull()) {
-      // Decoding happens elsewhere; a picture that cannot be decoded leaves
-      // the plain card.
-      m_bWaiting = !m_pLoader->Failed(m_strPath, rcBox.size());
-      if (m_bWaiting) m_pLoader->Request(m_strPath, rcBox.size());
-    } else {
-      m_bWaiting = false;
+    // A picture is shown whenever its file is there; until then the wait image.
+    m_bLoaded = QFileInfo::exists(m_strPath);
+    if (!m_bLoaded) {
+        m_bWaiting = false;
+        DrawWaitImage(dc, rcBox);
+        return;
     }
-  }
-  if (m_bWaiting) {
-    DrawWaitImage(dc, rcBox);
-    return;
-  }
-  if (m_imgPicture.isNull()) return;
-  const QRect rcSource = CPictureLoader::CropRect(m_imgPicture.size(), rcBox.size());
-  if (rcSource.size() == rcBox.size()) {
-    dc.drawImage(rcBox.topLeft(), m_imgPicture, rcSource);
-  } else {
-    dc.save();
-    dc.setRenderHint(QPainter::SmoothPixmapTransform);
-    dc.drawImage(rcBox, m_imgPicture, rcSource);
-    dc.restore();
-  }
+    if (m_imgPicture.isNull() && m_pLoader != nullptr) {
+        m_imgPicture = m_pLoader->Picture(m_strPath, rcBox.size());
+        if (m_imgPicture.isNull()) {
+            // Decoding happens elsewhere; a picture that cannot be decoded leaves
+            // the plain card.
+            m_bWaiting = !m_pLoader->Failed(m_strPath, rcBox.size());
+            if (m_bWaiting) m_pLoader->Request(m_strPath, rcBox.size());
+        } else {
+            m_bWaiting = false;
+        }
+    }
+    if (m_bWaiting) {
+        DrawWaitImage(dc, rcBox);
+        return;
+    }
+    if (m_imgPicture.isNull()) return;
+    const QRect rcSource = CPictureLoader::CropRect(m_imgPicture.size(), rcBox.size());
+    if (rcSource.size() == rcBox.size()) {
+        dc.drawImage(rcBox.topLeft(), m_imgPicture, rcSource);
+    } else {
+        dc.save();
+        dc.setRenderHint(QPainter::SmoothPixmapTransform);
+        dc.drawImage(rcBox, m_imgPicture, rcSource);
+        dc.restore();
+    }
 }
 
 void CMediaPlayer::DrawWaitImage(QPainter& dc, const QRect& rcBox) {
-  const QImage& wait = WaitImage();
-  if (wait.isNull()) return;
-  const QPointF centre(rcBox.left() + rcBox.width() / 2.0, rcBox.top() + rcBox.height() / 2.0);
-  m_matRotate = QTransform().translate(centre.x(), centre.y()).rotate(m_fAngle);
-  dc.save();
-  dc.setRenderHint(QPainter::SmoothPixmapTransform);
-  dc.setTransform(m_matRotate, true);
-  dc.drawImage(QPointF(-wait.width() / 2.0, -wait.height() / 2.0), wait);
-  dc.restore();
+    const QImage& wait = WaitImage();
+    if (wait.isNull()) return;
+    const QPointF centre(rcBox.left() + rcBox.width() / 2.0, rcBox.top() + rcBox.height() / 2.0);
+    m_matRotate = QTransform().translate(centre.x(), centre.y()).rotate(m_fAngle);
+    dc.save();
+    dc.setRenderHint(QPainter::SmoothPixmapTransform);
+    dc.setTransform(m_matRotate, true);
+    dc.drawImage(QPointF(-wait.width() / 2.0, -wait.height() / 2.0), wait);
+    dc.restore();
 }
 
 void CMediaPlayer::DrawTimeLabel(QPainter& dc, int x, int y, const QString& strTime) {
-  if (strTime.isEmpty()) return;
-  const QFontMetrics metrics(dc.font());
-  const int h = metrics.height();
-  const QPoint topLeft = m_bWide ? QPoint(x + 10, y + 218 - h) : QPoint(x + 11, y + 113 + (30 - h) / 2);
-  const QRect rcLabel(topLeft, QSize(metrics.horizontalAdvance(strTime) + 1, h));
-  dc.save();
-  if (!m_bWide && m_nKind == kKindImage) {
-    // A narrow picture covers the dark strip the white label was meant for:
-    // a shadow keeps the label readable on a light picture.
-    dc.setPen(QColor(0, 0, 0, 170));
-    dc.drawText(rcLabel.translated(1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strTime);
-  }
-  dc.setPen(m_bWide ? kWideTimeColor : QColor(Qt::white));
-  dc.drawText(rcLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strTime);
-  dc.restore();
+    if (strTime.isEmpty()) return;
+    const QFontMetrics metrics(dc.font());
+    const int h = metrics.height();
+    const QPoint topLeft =
+        m_bWide ? QPoint(x + 10, y + 218 - h) : QPoint(x + 11, y + 113 + (30 - h) / 2);
+    const QRect rcLabel(topLeft, QSize(metrics.horizontalAdvance(strTime) + 1, h));
+    dc.save();
+    if (!m_bWide && m_nKind == kKindImage) {
+        // A narrow picture covers the dark strip the white label was meant for:
+        // a shadow keeps the label readable on a light picture.
+        dc.setPen(QColor(0, 0, 0, 170));
+        dc.drawText(rcLabel.translated(1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    strTime);
+    }
+    dc.setPen(m_bWide ? kWideTimeColor : QColor(Qt::white));
+    dc.drawText(rcLabel, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, strTime);
+    dc.restore();
 }
 
 bool CMediaPlayer::UpdateLook(const QPoint& pt) {
-  const QImage* before = m_pCurrent;
-  if (m_bSelected)
-    SetLook(kLookSelected);
-  else
-    SetLook(m_rcPicture.contains(pt) ? kLookHover : kLookNormal);
-  return m_pCurrent != before;
+    const QImage* before = m_pCurrent;
+    if (m_bSelected)
+        SetLook(kLookSelected);
+    else
+        SetLook(m_rcPicture.contains(pt) ? kLookHover : kLookNormal);
+    return m_pCurrent != before;
 }
 
 bool CMediaPlayer::Spin() {
-  if (m_bLoaded && !m_bWaiting) return false;
-  m_fAngle += kSpinStep;
-  if (m_fAngle > 360.0f) m_fAngle -= 360.0f;
-  return true;
+    if (m_bLoaded && !m_bWaiting) return false;
+    m_fAngle += kSpinStep;
+    if (m_fAngle > 360.0f) m_fAngle -= 360.0f;
+    return true;
 }
 
 void CMediaPlayer::DropPicture() {
-  m_imgPicture = QImage();
-  if (m_bWaiting && m_pLoader != nullptr) m_pLoader->Cancel(m_strPath);
-  m_bWaiting = false;
+    m_imgPicture = QImage();
+    if (m_bWaiting && m_pLoader != nullptr) m_pLoader->Cancel(m_strPath);
+    m_bWaiting = false;
 }

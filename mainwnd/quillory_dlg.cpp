@@ -1,13 +1,7 @@
 #include "quillory_dlg.h"
 
-#include "logout_dlg.h"
-#include "main_layout.h"
-#include "preview_dlg.h"
-
-#include <shell/ui_strings.h>
-#include <skin/controls.h>
-#include <skin/shadow.h>
-#include <tidewell/tidewell.h>
+#include <string>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -24,15 +18,21 @@
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
-#include <string>
-#include <utility>
+#include <shell/ui_strings.h>
+#include <skin/controls.h>
+#include <skin/shadow.h>
+#include <tidewell/tidewell.h>
+
+#include "logout_dlg.h"
+#include "main_layout.h"
+#include "preview_dlg.h"
 
 namespace {
 
 QImage LoadPicture(unsigned id, const char* type) {
-  QImage image;
-  LoadPngResource(id, QString::fromLatin1(type), &image);
-  return image;
+    QImage image;
+    LoadPngResource(id, QString::fromLatin1(type), &image);
+    return image;
 }
 
 }  // namespace
@@ -40,250 +40,260 @@ QImage LoadPicture(unsigned id, const char* type) {
 CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint),
       m_services(std::move(services)) {
-  // Painting covers every pixel from the back buffer.
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setFocusPolicy(Qt::StrongFocus);
+    // Painting covers every pixel from the back buffer.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
 
-  m_pShadow = new CShadowDlg(this);
-  setWindowTitle(QStringLiteral("Quillory"));
+    m_pShadow = new CShadowDlg(this);
+    setWindowTitle(QStringLiteral("Quillory"));
 
-  CLogoutDlg::Services card;
-  card.nLanguageId = m_services.nLanguageId;
-  card.logout = m_services.logout;
-  card.openHelp = m_services.openHelp;
-  m_pLogoutDlg = new CLogoutDlg(this, std::move(card));
+    CLogoutDlg::Services card;
+    card.nLanguageId = m_services.nLanguageId;
+    card.logout = m_services.logout;
+    card.openHelp = m_services.openHelp;
+    m_pLogoutDlg = new CLogoutDlg(this, std::move(card));
 
-  m_pClose = MakeButton(IDC_CLOSE, IDS_CLOSE, 165, 167, 166);
-  m_pMinimise = MakeButton(IDC_MINIMISE, IDS_MINIMISE, 159, 161, 160);
-  m_pDisplayMode = MakeButton(IDC_DISPLAY_MODE, IDS_DISPLAY_MODE, 162, 164, 163);
-  m_pDisplayMode->LoadImages(244, 243, 242, true);
-  m_pSync = MakeButton(IDC_SYNC, IDS_SYNC, 292, 292, 292);
-  m_pAccount = MakeButton(IDC_ACCOUNT, IDS_LOGOUT, 252, 251, 250);
+    m_pClose = MakeButton(IDC_CLOSE, IDS_CLOSE, 165, 167, 166);
+    m_pMinimise = MakeButton(IDC_MINIMISE, IDS_MINIMISE, 159, 161, 160);
+    m_pDisplayMode = MakeButton(IDC_DISPLAY_MODE, IDS_DISPLAY_MODE, 162, 164, 163);
+    m_pDisplayMode->LoadImages(244, 243, 242, true);
+    m_pSync = MakeButton(IDC_SYNC, IDS_SYNC, 292, 292, 292);
+    m_pAccount = MakeButton(IDC_ACCOUNT, IDS_LOGOUT, 252, 251, 250);
 
-  m_imgNarrowStrip = LoadPicture(kNarrowStrip, kResPng);
-  m_imgWideStrip = LoadPicture(kWideStrip, kResPng);
-  resize(CMainLayout::kNarrowWidth, 742);
-  m_imgBackground = LoadPicture(kNarrowBackground, kResBmp);
+    m_imgNarrowStrip = LoadPicture(kNarrowStrip, kResPng);
+    m_imgWideStrip = LoadPicture(kWideStrip, kResPng);
+    resize(CMainLayout::kNarrowWidth, 742);
+    m_imgBackground = LoadPicture(kNarrowBackground, kResBmp);
 
-  m_pPreview = new CPreviewDlg(this, m_services.pDataSet, [this] {
-    if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
-  });
-  m_pSnapshotWnd = new CShadowDlg(this);
-  m_pPreview->SetDrawnByParent(true);
-  m_pPreview->show();
+    m_pPreview = new CPreviewDlg(this, m_services.pDataSet, [this] {
+        if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
+    });
+    m_pSnapshotWnd = new CShadowDlg(this);
+    m_pPreview->SetDrawnByParent(true);
+    m_pPreview->show();
 
-  const QImage icon = LoadPicture(kIcon, kResIco);
-  if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-  LayoutControls(width(), height());
+    const QImage icon = LoadPicture(kIcon, kResIco);
+    if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    LayoutControls(width(), height());
 
-  m_timerSync.setInterval(kSyncPeriodMs);
-  connect(&m_timerSync, &QTimer::timeout, this, &CQuilloryDlg::OnSyncTimer);
-  m_timerSpinner.setInterval(kSpinnerPeriodMs);
-  connect(&m_timerSpinner, &QTimer::timeout, this, &CQuilloryDlg::OnSpinnerTimer);
-  m_timerShown.setInterval(kShownDelayMs);
-  m_timerShown.setSingleShot(true);
-  connect(&m_timerShown, &QTimer::timeout, this, &CQuilloryDlg::OnShownTimer);
+    m_timerSync.setInterval(kSyncPeriodMs);
+    connect(&m_timerSync, &QTimer::timeout, this, &CQuilloryDlg::OnSyncTimer);
+    m_timerSpinner.setInterval(kSpinnerPeriodMs);
+    connect(&m_timerSpinner, &QTimer::timeout, this, &CQuilloryDlg::OnSpinnerTimer);
+    m_timerShown.setInterval(kShownDelayMs);
+    m_timerShown.setSingleShot(true);
+    connect(&m_timerShown, &QTimer::timeout, this, &CQuilloryDlg::OnShownTimer);
 }
 
 CQuilloryDlg::~CQuilloryDlg() { Shutdown(); }
 
 CTransButton* CQuilloryDlg::MakeButton(int nId, int nTipId, unsigned normal, unsigned hover,
                                        unsigned pressed) {
-  auto* button = new CTransButton(nId, this);
-  button->LoadImages(normal, hover, pressed);
-  button->SetTipText(UiString(nTipId));
-  connect(button, &CTransButton::command, this, &CQuilloryDlg::OnCommand);
-  return button;
+    auto* button = new CTransButton(nId, this);
+    button->LoadImages(normal, hover, pressed);
+    button->SetTipText(UiString(nTipId));
+    connect(button, &CTransButton::command, this, &CQuilloryDlg::OnCommand);
+    return button;
 }
 
 CTransButton* CQuilloryDlg::Button(int nId) const {
-  switch (nId) {
-    case IDC_CLOSE: return m_pClose;
-    case IDC_MINIMISE: return m_pMinimise;
-    case IDC_DISPLAY_MODE: return m_pDisplayMode;
-    case IDC_SYNC: return m_pSync;
-    case IDC_ACCOUNT: return m_pAccount;
-    default: return nullptr;
-  }
+    switch (nId) {
+        case IDC_CLOSE:
+            return m_pClose;
+        case IDC_MINIMISE:
+            return m_pMinimise;
+        case IDC_DISPLAY_MODE:
+            return m_pDisplayMode;
+        case IDC_SYNC:
+            return m_pSync;
+        case IDC_ACCOUNT:
+            return m_pAccount;
+        default:
+            return nullptr;
+    }
 }
 
 QTimer& CQuilloryDlg::Timer(int nId) {
-  switch (nId) {
-    case kTimerSpinner: return m_timerSpinner;
-    case kTimerShown: return m_timerShown;
-    default: return m_timerSync;
-  }
+    switch (nId) {
+        case kTimerSpinner:
+            return m_timerSpinner;
+        case kTimerShown:
+            return m_timerShown;
+        default:
+            return m_timerSync;
+    }
 }
 
 // ---- run ------------------------------------------------------------------
 
 void CQuilloryDlg::OnInitDialog() {
-  if (m_bInitialised) return;
-  m_bInitialised = true;
-  m_pShadow->show();
+    if (m_bInitialised) return;
+    m_bInitialised = true;
+    m_pShadow->show();
 
-  LoadItems();
-  PlaceWindow();
+    LoadItems();
+    PlaceWindow();
 
-  if (CSyncWorker* worker = m_services.pWorker) {
-    m_bWorkerStarted = true;
-    if (worker->Start(this)) worker->RequestSync();
-  }
-  m_timerSync.start();
+    if (CSyncWorker* worker = m_services.pWorker) {
+        m_bWorkerStarted = true;
+        if (worker->Start(this)) worker->RequestSync();
+    }
+    m_timerSync.start();
 
-  AnimateShow(true);
+    AnimateShow(true);
 }
 
 int CQuilloryDlg::Exec() {
-  OnInitDialog();
-  if (!m_bEnded) {
-    QEventLoop loop;
-    m_pLoop = &loop;
-    loop.exec();
-    m_pLoop = nullptr;
-  }
-  return m_nResult;
+    OnInitDialog();
+    if (!m_bEnded) {
+        QEventLoop loop;
+        m_pLoop = &loop;
+        loop.exec();
+        m_pLoop = nullptr;
+    }
+    return m_nResult;
 }
 
 void CQuilloryDlg::EndDialog(int nResult) {
-  m_nResult = nResult;
-  m_bEnded = true;
-  m_pShadow->hide();
-  m_pLogoutDlg->hide();
-  hide();
-  if (m_pLoop != nullptr) m_pLoop->exit(nResult);
+    m_nResult = nResult;
+    m_bEnded = true;
+    m_pShadow->hide();
+    m_pLogoutDlg->hide();
+    hide();
+    if (m_pLoop != nullptr) m_pLoop->exit(nResult);
 }
 
 void CQuilloryDlg::Shutdown() {
-  if (m_bShutdown) return;
-  m_bShutdown = true;
-  m_timerSync.stop();
-  m_timerSpinner.stop();
-  m_timerShown.stop();
-  // The worker posts to this window: it must be gone before the window is.
-  if (m_bWorkerStarted) m_services.pWorker->Stop();
+    if (m_bShutdown) return;
+    m_bShutdown = true;
+    m_timerSync.stop();
+    m_timerSpinner.stop();
+    m_timerShown.stop();
+    // The worker posts to this window: it must be gone before the window is.
+    if (m_bWorkerStarted) m_services.pWorker->Stop();
 }
 
 // ---- placement --------------------------------------------------------------
 
 QRect CQuilloryDlg::WorkArea() const {
-  if (m_services.availableGeometry) return m_services.availableGeometry();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (m_services.availableGeometry) return m_services.availableGeometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void CQuilloryDlg::PlaceWindow() {
-  setGeometry(CMainLayout::WindowRect(WorkArea().size(), m_bWide));
-  show();
+    setGeometry(CMainLayout::WindowRect(WorkArea().size(), m_bWide));
+    show();
 }
 
 void CQuilloryDlg::SetDisplayMode(bool bWide) {
-  m_bWide = bWide;
-  m_imgBackground = LoadPicture(bWide ? kWideBackground : kNarrowBackground, kResBmp);
-  PlaceWindow();
+    m_bWide = bWide;
+    m_imgBackground = LoadPicture(bWide ? kWideBackground : kNarrowBackground, kResBmp);
+    PlaceWindow();
 }
 
 void CQuilloryDlg::PlaceShadow(const QRect& rc, bool bResize) {
-  if (m_pShadow == nullptr) return;
-  const QRect shadow = CMainLayout::ShadowRect(rc, m_bWide);
-  if (bResize) {
-    m_pShadow->Painter().SetSize(shadow.width(), shadow.height());
-    m_pShadow->Painter().Render(false, 100);
-  }
-  m_pShadow->setGeometry(shadow);
+    if (m_pShadow == nullptr) return;
+    const QRect shadow = CMainLayout::ShadowRect(rc, m_bWide);
+    if (bResize) {
+        m_pShadow->Painter().SetSize(shadow.width(), shadow.height());
+        m_pShadow->Painter().Render(false, 100);
+    }
+    m_pShadow->setGeometry(shadow);
 }
 
 void CQuilloryDlg::ShowShadow() { m_pShadow->show(); }
 
 void CQuilloryDlg::LayoutControls(int cx, int cy) {
-  m_pPreview->setGeometry(CMainLayout::PanelRect(cx, cy));
-  auto widthOf = [](const CTransButton* button) {
-    const QImage* first = button->Image(false, CTransButton::kNormal);
-    return first != nullptr ? first->width() : button->width();
-  };
-  HeaderButtonWidths widths;
-  widths.nClose = widthOf(m_pClose);
-  widths.nMinimise = widthOf(m_pMinimise);
-  widths.nDisplayMode = widthOf(m_pDisplayMode);
-  widths.nSync = widthOf(m_pSync);
-  widths.nAccount = widthOf(m_pAccount);
-  const HeaderButtonPositions at = CMainLayout::ButtonPositions(cx, m_bWide, widths);
-  m_pClose->move(at.ptClose);
-  m_pMinimise->move(at.ptMinimise);
-  m_pDisplayMode->move(at.ptDisplayMode);
-  m_pSync->move(at.ptSync);
-  m_pAccount->move(at.ptAccount);
-  update();
+    m_pPreview->setGeometry(CMainLayout::PanelRect(cx, cy));
+    auto widthOf = [](const CTransButton* button) {
+        const QImage* first = button->Image(false, CTransButton::kNormal);
+        return first != nullptr ? first->width() : button->width();
+    };
+    HeaderButtonWidths widths;
+    widths.nClose = widthOf(m_pClose);
+    widths.nMinimise = widthOf(m_pMinimise);
+    widths.nDisplayMode = widthOf(m_pDisplayMode);
+    widths.nSync = widthOf(m_pSync);
+    widths.nAccount = widthOf(m_pAccount);
+    const HeaderButtonPositions at = CMainLayout::ButtonPositions(cx, m_bWide, widths);
+    m_pClose->move(at.ptClose);
+    m_pMinimise->move(at.ptMinimise);
+    m_pDisplayMode->move(at.ptDisplayMode);
+    m_pSync->move(at.ptSync);
+    m_pAccount->move(at.ptAccount);
+    update();
 }
 
 // ---- animation --------------------------------------------------------------
 
 void CQuilloryDlg::WaitPainting(int ms) {
-  // The slide blocks the window thread, but what it shows must reach the
-  // screen: paint events run meanwhile, user input waits.
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (elapsed.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
-                                    static_cast<int>(ms - elapsed.elapsed()));
-    QThread::msleep(1);
-  }
+    // The slide blocks the window thread, but what it shows must reach the
+    // screen: paint events run meanwhile, user input waits.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                        static_cast<int>(ms - elapsed.elapsed()));
+        QThread::msleep(1);
+    }
 }
 
 void CQuilloryDlg::AnimateShow(bool bShow) {
-  m_bAnimating = true;
-  Slide(bShow);
-  m_bAnimating = false;
-  // A command that came while the window slid runs now.
-  if (const int nId = std::exchange(m_nPendingCommand, 0))
-    QMetaObject::invokeMethod(this, [this, nId] { OnCommand(nId); }, Qt::QueuedConnection);
+    m_bAnimating = true;
+    Slide(bShow);
+    m_bAnimating = false;
+    // A command that came while the window slid runs now.
+    if (const int nId = std::exchange(m_nPendingCommand, 0))
+        QMetaObject::invokeMethod(
+            this, [this, nId] { OnCommand(nId); }, Qt::QueuedConnection);
 }
 
 void CQuilloryDlg::Slide(bool bShow) {
-  // A pending end of an earlier show must not cut into this one.
-  m_timerShown.stop();
-  const QRect rc = geometry();
-  CaptureSnapshot();
-  GdiPlug& snapshot = m_pSnapshotWnd->Painter();
-  snapshot.SetBackground(m_imgSnapshot);
-  m_pSnapshotWnd->move(rc.topLeft());
-  m_pSnapshotWnd->raise();
+    // A pending end of an earlier show must not cut into this one.
+    m_timerShown.stop();
+    const QRect rc = geometry();
+    CaptureSnapshot();
+    GdiPlug& snapshot = m_pSnapshotWnd->Painter();
+    snapshot.SetBackground(m_imgSnapshot);
+    m_pSnapshotWnd->move(rc.topLeft());
+    m_pSnapshotWnd->raise();
 
-  QPoint at = CShowAnimation::StartPoint(rc, bShow);
-  if (bShow) {
-    m_pShadow->hide();
-    m_pSnapshotWnd->move(at);
-    snapshot.Render(false, 0);
-    m_pSnapshotWnd->show();
-  } else {
-    m_pSnapshotWnd->show();
-    m_pShadow->hide();
+    QPoint at = CShowAnimation::StartPoint(rc, bShow);
+    if (bShow) {
+        m_pShadow->hide();
+        m_pSnapshotWnd->move(at);
+        snapshot.Render(false, 0);
+        m_pSnapshotWnd->show();
+    } else {
+        m_pSnapshotWnd->show();
+        m_pShadow->hide();
+        snapshot.Render(false, 100);
+        hide();
+    }
+    for (const AnimationStep& step : CShowAnimation::Steps(bShow)) {
+        at.rx() += step.nDx;
+        m_pSnapshotWnd->move(at);
+        snapshot.Render(false, step.nPercent);
+        WaitPainting(CShowAnimation::kStepDelayMs);
+    }
+    if (!bShow) {
+        m_pSnapshotWnd->hide();
+        return;
+    }
     snapshot.Render(false, 100);
-    hide();
-  }
-  for (const AnimationStep& step : CShowAnimation::Steps(bShow)) {
-    at.rx() += step.nDx;
-    m_pSnapshotWnd->move(at);
-    snapshot.Render(false, step.nPercent);
-    WaitPainting(CShowAnimation::kStepDelayMs);
-  }
-  if (!bShow) {
-    m_pSnapshotWnd->hide();
-    return;
-  }
-  snapshot.Render(false, 100);
-  const QRect shown = CShowAnimation::ShownRect(rc);
-  PlaceShadow(shown, true);
-  setGeometry(shown);
-  repaint();
-  m_timerShown.start();
+    const QRect shown = CShowAnimation::ShownRect(rc);
+    PlaceShadow(shown, true);
+    setGeometry(shown);
+    repaint();
+    m_timerShown.start();
 }
 
 void CQuilloryDlg::CaptureSnapshot() {
-  if (m_imgSnapshot.size() != size())
-    m_imgSnapshot = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-  ComposeInto(m_imgSnapshot, false);
+    if (m_imgSnapshot.size() != size())
+        m_imgSnapshot = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    ComposeInto(m_imgSnapshot, false);
 }
 
 // ---- painting ---------------------------------------------------------------
@@ -291,112 +301,123 @@ void CQuilloryDlg::CaptureSnapshot() {
 void CQuilloryDlg::DrawControls(QPainter&, int, int) {}
 
 void CQuilloryDlg::DrawBackground(QPainter& dc, int cx, int cy) {
-  const QImage& bg = m_imgBackground;
-  const int header = CMainLayout::kHeaderHeight;
-  if (bg.width() <= 0 || bg.height() <= header) return;
-  const int left = qMin(CMainLayout::HeaderLeft(m_bWide), bg.width());
-  dc.drawImage(QPoint(0, 0), bg, QRect(0, 0, left, header));
-  const QRect headerRest(left, 0, bg.width() - left, header);
-  if (headerRest.width() > 0)
-    for (int x = left; x < cx; x += headerRest.width())
-      dc.drawImage(QPoint(x, 0), bg, headerRest);
-  const QRect body(0, header, bg.width(), bg.height() - header);
-  for (int y = header; y < cy; y += body.height())
-    for (int x = 0; x < cx; x += body.width()) dc.drawImage(QPoint(x, y), bg, body);
+    const QImage& bg = m_imgBackground;
+    const int header = CMainLayout::kHeaderHeight;
+    if (bg.width() <= 0 || bg.height() <= header) return;
+    const int left = qMin(CMainLayout::HeaderLeft(m_bWide), bg.width());
+    dc.drawImage(QPoint(0, 0), bg, QRect(0, 0, left, header));
+    const QRect headerRest(left, 0, bg.width() - left, header);
+    if (headerRest.width() > 0)
+        for (int x = left; x < cx; x += headerRest.width())
+            dc.drawImage(QPoint(x, 0), bg, headerRest);
+    const QRect body(0, header, bg.width(), bg.height() - header);
+    for (int y = header; y < cy; y += body.height())
+        for (int x = 0; x < cx; x += body.width()) dc.drawImage(QPoint(x, y), bg, body);
 }
 
 void CQuilloryDlg::DrawButtons(QPainter& dc) {
-  // A full turn is upright: drawn unturned rather than resampled.
-  m_pSync->SetAngle(m_spinner.Angle() % 360);
-  DrawIfVisible(*m_pClose, dc);
-  DrawIfVisible(*m_pMinimise, dc);
-  DrawIfVisible(*m_pDisplayMode, dc);
-  DrawIfVisible(*m_pSync, dc);
-  DrawIfVisible(*m_pAccount, dc);
+    // A full turn is upright: drawn unturned rather than resampled.
+    m_pSync->SetAngle(m_spinner.Angle() % 360);
+    DrawIfVisible(*m_pClose, dc);
+    DrawIfVisible(*m_pMinimise, dc);
+    DrawIfVisible(*m_pDisplayMode, dc);
+    DrawIfVisible(*m_pSync, dc);
+    DrawIfVisible(*m_pAccount, dc);
 }
 
 void CQuilloryDlg::ComposeInto(QImage& target, bool bStrip) {
-  const int cx = target.width();
-  const int cy = target.height();
-  target.fill(Qt::transparent);
-  QPainter dc(&target);
-  DrawBackground(dc, cx, cy);
-  DrawButtons(dc);
-  const QRect panel = m_pPreview->geometry();
-  m_pPreview->RenderInto(dc, panel.x(), panel.y());
-  if (bStrip) {
-    const QImage& strip = m_bWide ? m_imgWideStrip : m_imgNarrowStrip;
-    if (!strip.isNull()) dc.drawImage(QRect(0, panel.y(), cx, strip.height()), strip);
-  }
+    const int cx = target.width();
+    const int cy = target.height();
+    target.fill(Qt::transparent);
+    QPainter dc(&target);
+    DrawBackground(dc, cx, cy);
+    DrawButtons(dc);
+    const QRect panel = m_pPreview->geometry();
+    m_pPreview->RenderInto(dc, panel.x(), panel.y());
+    if (bStrip) {
+        const QImage& strip = m_bWide ? m_imgWideStrip : m_imgNarrowStrip;
+        if (!strip.isNull()) dc.drawImage(QRect(0, panel.y(), cx, strip.height()), strip);
+    }
 }
 
 const QImage& CQuilloryDlg::ComposeFrame() {
-  if (m_imgBuffer.size() != size())
-    m_imgBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-  ComposeInto(m_imgBuffer, true);
-  return m_imgBuffer;
+    if (m_imgBuffer.size() != size())
+        m_imgBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    ComposeInto(m_imgBuffer, true);
+    return m_imgBuffer;
 }
 
 void CQuilloryDlg::paintEvent(QPaintEvent* event) {
-  ComposeFrame();
-  QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(event->rect(), m_imgBuffer, event->rect());
+    ComposeFrame();
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(event->rect(), m_imgBuffer, event->rect());
 }
 
 // ---- commands ---------------------------------------------------------------
 
 void CQuilloryDlg::OnCommand(int nId) {
-  // The slide lets queued calls run while it waits; a command among them
-  // (a close from the window system) waits for the slide's end.
-  if (m_bAnimating) {
-    m_nPendingCommand = nId;
-    return;
-  }
-  if (m_bEnded) return;
-  switch (nId) {
-    case IDC_CLOSE: OnClose(); break;
-    case IDC_MINIMISE: OnMinimise(); break;
-    case IDC_DISPLAY_MODE: OnDisplayMode(); break;
-    case IDC_SYNC: OnSync(); break;
-    case IDC_ACCOUNT: OnAccount(); break;
-    default: break;
-  }
+    // The slide lets queued calls run while it waits; a command among them
+    // (a close from the window system) waits for the slide's end.
+    if (m_bAnimating) {
+        m_nPendingCommand = nId;
+        return;
+    }
+    if (m_bEnded) return;
+    switch (nId) {
+        case IDC_CLOSE:
+            OnClose();
+            break;
+        case IDC_MINIMISE:
+            OnMinimise();
+            break;
+        case IDC_DISPLAY_MODE:
+            OnDisplayMode();
+            break;
+        case IDC_SYNC:
+            OnSync();
+            break;
+        case IDC_ACCOUNT:
+            OnAccount();
+            break;
+        default:
+            break;
+    }
 }
 
 void CQuilloryDlg::OnClose() {
-  AnimateShow(false);
-  EndDialog(IDOK);
+    AnimateShow(false);
+    EndDialog(IDOK);
 }
 
 void CQuilloryDlg::OnMinimise() {
-  m_pShadow->hide();
-  showMinimized();
+    m_pShadow->hide();
+    showMinimized();
 }
 
 void CQuilloryDlg::OnDisplayMode() {
-  AnimateShow(false);
-  const bool wide = !m_pPreview->IsWide();
-  SetDisplayMode(wide);
-  m_pDisplayMode->SetImageSet(wide);
-  update(m_pDisplayMode->geometry());
-  m_pPreview->SetMode(wide);
-  m_pShadow->Painter().LoadBackground(wide ? kWideShadow : kNarrowShadow);
-  m_pShadow->Painter().Render(false, 0);
-  AnimateShow(true);
-  PlaceShadow(geometry(), false);
-  ShowShadow();
-  activateWindow();
-  setFocus();
+    AnimateShow(false);
+    const bool wide = !m_pPreview->IsWide();
+    SetDisplayMode(wide);
+    m_pDisplayMode->SetImageSet(wide);
+    update(m_pDisplayMode->geometry());
+    m_pPreview->SetMode(wide);
+    m_pShadow->Painter().LoadBackground(wide ? kWideShadow : kNarrowShadow);
+    m_pShadow->Painter().Render(false, 0);
+    AnimateShow(true);
+    PlaceShadow(geometry(), false);
+    ShowShadow();
+    activateWindow();
+    setFocus();
 }
 
 void CQuilloryDlg::OnSync() {
-  CSyncWorker* worker = m_services.pWorker;
-  if (worker == nullptr) return;
-  if (m_bSyncing.exchange(false))
-    worker->CancelSync();
-  else
-    worker->RequestSync();
+    CSyncWorker* worker = m_services.pWorker;
+    if (worker == nullptr) return;
+    if (m_bSyncing.exchange(false))
+        worker->CancelSync();
+    else
+        worker->RequestSync();
 }
 
 void CQuilloryDlg::OnAccount() { m_pLogoutDlg->ShowCard(this, m_services.strAccountId); }
@@ -404,48 +425,48 @@ void CQuilloryDlg::OnAccount() { m_pLogoutDlg->ShowCard(this, m_services.strAcco
 void CQuilloryDlg::LoadItems() { m_pPreview->LoadItems(m_services.pDataSet); }
 
 void CQuilloryDlg::SetItemTag(int nIndex, const QString& strTag) {
-  const std::int64_t id = m_pPreview->FileIdAt(nIndex);
-  if (m_services.pDataSet != nullptr) {
-    const std::u16string tag = strTag.toStdU16String();
-    m_services.pDataSet->SetFileTag(id, tag.c_str());
-  }
-  if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
+    const std::int64_t id = m_pPreview->FileIdAt(nIndex);
+    if (m_services.pDataSet != nullptr) {
+        const std::u16string tag = strTag.toStdU16String();
+        m_services.pDataSet->SetFileTag(id, tag.c_str());
+    }
+    if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
 }
 
 // ---- timers and the worker ----------------------------------------------------
 
 void CQuilloryDlg::OnSyncTimer() {
-  if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
+    if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
 }
 
 void CQuilloryDlg::OnSpinnerTimer() {
-  if (m_spinner.Tick(m_bSyncing.load())) {
-    m_timerSpinner.stop();
-    update();
-  }
-  m_pSync->SetAngle(m_spinner.Angle() % 360);
-  update(m_pSync->geometry());
+    if (m_spinner.Tick(m_bSyncing.load())) {
+        m_timerSpinner.stop();
+        update();
+    }
+    m_pSync->SetAngle(m_spinner.Angle() % 360);
+    update(m_pSync->geometry());
 }
 
 void CQuilloryDlg::OnShownTimer() {
-  m_timerShown.stop();
-  if (!m_pSnapshotWnd->isVisible()) return;
-  m_pSnapshotWnd->hide();
-  m_pSnapshotWnd->Painter().Render(false, 0);
-  ShowShadow();
-  m_pShadow->Painter().Render(false, 100);
+    m_timerShown.stop();
+    if (!m_pSnapshotWnd->isVisible()) return;
+    m_pSnapshotWnd->hide();
+    m_pSnapshotWnd->Painter().Render(false, 0);
+    ShowShadow();
+    m_pShadow->Painter().Render(false, 100);
 }
 
 // A plain posted event rather than a queued call: the worker hands over
 // nothing but the wake-up, and no Qt-internal object crosses the threads.
 void CQuilloryDlg::BeginSyncPass() {
-  m_bSyncing.store(true);
-  QCoreApplication::postEvent(this, new QEvent(SyncPassStartedEvent()));
+    m_bSyncing.store(true);
+    QCoreApplication::postEvent(this, new QEvent(SyncPassStartedEvent()));
 }
 
 QEvent::Type CQuilloryDlg::SyncPassStartedEvent() {
-  static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
-  return s_type;
+    static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return s_type;
 }
 
 void CQuilloryDlg::EndSyncPass() { m_bSyncing.store(false); }
@@ -455,101 +476,101 @@ IPreviewItems* CQuilloryDlg::ReportTarget() { return m_pPreview; }
 // ---- window events ------------------------------------------------------------
 
 void CQuilloryDlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  LayoutControls(width(), height());
+    QWidget::resizeEvent(event);
+    LayoutControls(width(), height());
 }
 
 void CQuilloryDlg::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  PlaceShadow(geometry(), false);
+    QWidget::moveEvent(event);
+    PlaceShadow(geometry(), false);
 }
 
 void CQuilloryDlg::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton &&
-      event->position().y() < CMainLayout::kDragBandHeight) {
-    m_drag.Start(*this, event->globalPosition().toPoint());
-    event->accept();
-    return;
-  }
-  QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && event->position().y() < CMainLayout::kDragBandHeight) {
+        m_drag.Start(*this, event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void CQuilloryDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (m_drag.Follow(*this, event->globalPosition().toPoint(),
-                    event->buttons().testFlag(Qt::LeftButton))) {
-    event->accept();
-    return;
-  }
-  QWidget::mouseMoveEvent(event);
+    if (m_drag.Follow(*this, event->globalPosition().toPoint(),
+                      event->buttons().testFlag(Qt::LeftButton))) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void CQuilloryDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_drag.Stop();
-  QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) m_drag.Stop();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void CQuilloryDlg::wheelEvent(QWheelEvent* event) {
-  // The panel scrolls wherever the wheel turns over the window. An event it
-  // does not take comes back here and stops.
-  if (m_bForwardingWheel) {
-    event->ignore();
-    return;
-  }
-  m_bForwardingWheel = true;
-  QCoreApplication::sendEvent(m_pPreview, event);
-  m_bForwardingWheel = false;
+    // The panel scrolls wherever the wheel turns over the window. An event it
+    // does not take comes back here and stops.
+    if (m_bForwardingWheel) {
+        event->ignore();
+        return;
+    }
+    m_bForwardingWheel = true;
+    QCoreApplication::sendEvent(m_pPreview, event);
+    m_bForwardingWheel = false;
 }
 
 void CQuilloryDlg::keyPressEvent(QKeyEvent* event) {
-  // Only the close button closes the window.
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      return;
-    default:
-      QWidget::keyPressEvent(event);
-  }
+    // Only the close button closes the window.
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
 }
 
 void CQuilloryDlg::closeEvent(QCloseEvent* event) {
-  event->ignore();
-  // The window system's close (taskbar, keyboard shortcut) is the close
-  // button's; the slide runs after this handler.
-  if (event->spontaneous())
-    QMetaObject::invokeMethod(this, [this] { OnCommand(IDC_CLOSE); }, Qt::QueuedConnection);
+    event->ignore();
+    // The window system's close (taskbar, keyboard shortcut) is the close
+    // button's; the slide runs after this handler.
+    if (event->spontaneous())
+        QMetaObject::invokeMethod(
+            this, [this] { OnCommand(IDC_CLOSE); }, Qt::QueuedConnection);
 }
 
 void CQuilloryDlg::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange) return;
-  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-  if (windowState().testFlag(Qt::WindowMinimized)) {
-    m_pShadow->hide();
-  } else if (change->oldState().testFlag(Qt::WindowMinimized)) {
-    repaint();
-    PlaceShadow(geometry(), false);
-    ShowShadow();
-  }
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (windowState().testFlag(Qt::WindowMinimized)) {
+        m_pShadow->hide();
+    } else if (change->oldState().testFlag(Qt::WindowMinimized)) {
+        repaint();
+        PlaceShadow(geometry(), false);
+        ShowShadow();
+    }
 }
 
 bool CQuilloryDlg::event(QEvent* event) {
-  if (event->type() == SyncPassStartedEvent()) {
-    m_timerSpinner.start();
-    update();
-    m_spinner.Start();
-    return true;
-  }
-  const bool handled = QWidget::event(event);
-  // Coming back from another program: the shadow returns with the focus.
-  // Not while the window slides in; the end of the slide shows it.
-  if (event->type() == QEvent::WindowActivate && isVisible() &&
-      !windowState().testFlag(Qt::WindowMinimized) && !m_pSnapshotWnd->isVisible() &&
-      !m_timerShown.isActive() && !m_bEnded) {
-    PlaceShadow(geometry(), false);
-    ShowShadow();
-    setFocus();
-  }
-  return handled;
+    if (event->type() == SyncPassStartedEvent()) {
+        m_timerSpinner.start();
+        update();
+        m_spinner.Start();
+        return true;
+    }
+    const bool handled = QWidget::event(event);
+    // Coming back from another program: the shadow returns with the focus.
+    // Not while the window slides in; the end of the slide shows it.
+    if (event->type() == QEvent::WindowActivate && isVisible() &&
+        !windowState().testFlag(Qt::WindowMinimized) && !m_pSnapshotWnd->isVisible() &&
+        !m_timerShown.isActive() && !m_bEnded) {
+        PlaceShadow(geometry(), false);
+        ShowShadow();
+        setFocus();
+    }
+    return handled;
 }

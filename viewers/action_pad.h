@@ -6,90 +6,90 @@
 // viewer).
 #pragma once
 
-#include "viewer_host.h"
-
-#include <skin/controls.h>
-#include <skin/render.h>
-#include <skin/window_drag.h>
-
-#include <QTimer>
-
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include <QTimer>
+
+#include <skin/controls.h>
+#include <skin/render.h>
+#include <skin/window_drag.h>
+
+#include "viewer_host.h"
+
 // Asks the user for a folder; the chosen folder's path, empty when cancelled.
 using FolderChooser = std::function<QString(QWidget* pOwner, const QString& strTitle)>;
 
 class CActionPad : public LayeredWindow, public _GDIplusWindow {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr int IDT_PAD = 1532;  // 200 ms
-  static constexpr int kTickMs = 200;
-  // Ticks outside the pad after which a pad beside a viewer goes.
-  static constexpr int kIdleTicks = 24;
-  static constexpr int IDC_DELETE = 1013;
-  static constexpr int IDC_COPY = 1014;
-  static constexpr int IDC_EXPORT = 1016;
-  // The folder chooser's title, as the pads have always shown it.
-  static inline const QString kChooserTitle = QStringLiteral("Broswer");
+public:
+    static constexpr int IDT_PAD = 1532;  // 200 ms
+    static constexpr int kTickMs = 200;
+    // Ticks outside the pad after which a pad beside a viewer goes.
+    static constexpr int kIdleTicks = 24;
+    static constexpr int IDC_DELETE = 1013;
+    static constexpr int IDC_COPY = 1014;
+    static constexpr int IDC_EXPORT = 1016;
+    // The folder chooser's title, as the pads have always shown it.
+    static inline const QString kChooserTitle = QStringLiteral("Broswer");
 
-  // pPanel: the item panel the items belong to (not owned). chooseFolder:
-  // the export's folder chooser; empty for the desktop's own.
-  CActionPad(QWidget* parent, IPadHost* pPanel, unsigned nBackground, FolderChooser chooseFolder);
+    // pPanel: the item panel the items belong to (not owned). chooseFolder:
+    // the export's folder chooser; empty for the desktop's own.
+    CActionPad(QWidget* parent, IPadHost* pPanel, unsigned nBackground, FolderChooser chooseFolder);
 
-  void ShowPad(bool bShow, bool bFromPanel);
+    void ShowPad(bool bShow, bool bFromPanel);
 
-  // One tick of timer 1532 with the pointer at ptCursor (screen).
-  void OnIdleTick(const QPoint& ptCursor);
-  void ResetIdleCount() { m_nIdleTicks = 0; }
+    // One tick of timer 1532 with the pointer at ptCursor (screen).
+    void OnIdleTick(const QPoint& ptCursor);
+    void ResetIdleCount() { m_nIdleTicks = 0; }
 
-  void DrawControls(QPainter& dc, int cx, int cy) override;
-  QWidget* GetHwnd() override { return this; }
+    void DrawControls(QPainter& dc, int cx, int cy) override;
+    QWidget* GetHwnd() override { return this; }
 
-  bool IsShown() const { return m_bShown; }
-  bool IsFromPanel() const { return m_bFromPanel; }
-  int IdleTicks() const { return m_nIdleTicks; }
-  GdiPlug& Painter() { return m_plug; }
-  // The percentages the last fade rendered, in order.
-  const std::vector<int>& LastFade() const { return m_vecLastFade; }
-  CTransButton* Button(int nId) const;
+    bool IsShown() const { return m_bShown; }
+    bool IsFromPanel() const { return m_bFromPanel; }
+    int IdleTicks() const { return m_nIdleTicks; }
+    GdiPlug& Painter() { return m_plug; }
+    // The percentages the last fade rendered, in order.
+    const std::vector<int>& LastFade() const { return m_vecLastFade; }
+    CTransButton* Button(int nId) const;
 
-  // The buttons' commands, also called by tests.
-  virtual void OnDelete() = 0;
-  virtual void OnExport() = 0;
+    // The buttons' commands, also called by tests.
+    virtual void OnDelete() = 0;
+    virtual void OnExport() = 0;
 
- protected:
-  // Adds a button at its place with its three pictures and tooltip.
-  CTransButton* AddButton(int nId, unsigned normal, unsigned hover, unsigned pressed, int nTip,
-                          const QPoint& at);
-  // Hides the pad, then exports the items, each named by its position and
-  // id, in order, after one folder choice (none when it was cancelled).
-  void ExportItems(const std::vector<std::pair<int, std::int64_t>>& items);
+protected:
+    // Adds a button at its place with its three pictures and tooltip.
+    CTransButton* AddButton(int nId, unsigned normal, unsigned hover, unsigned pressed, int nTip,
+                            const QPoint& at);
+    // Hides the pad, then exports the items, each named by its position and
+    // id, in order, after one folder choice (none when it was cancelled).
+    void ExportItems(const std::vector<std::pair<int, std::int64_t>>& items);
 
-  void OnInvalidate() override;
-  bool event(QEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+    void OnInvalidate() override;
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
-  GdiPlug m_plug;
-  IPadHost* m_pPanel;
+    GdiPlug m_plug;
+    IPadHost* m_pPanel;
 
- private:
-  void Fade(bool bShow);
+private:
+    void Fade(bool bShow);
 
-  FolderChooser m_fnChooseFolder;
-  std::vector<CTransButton*> m_buttons;
-  bool m_bShown = false;
-  bool m_bFromPanel = true;
-  int m_nIdleTicks = 0;
-  int m_nPercent = 0;
-  std::vector<int> m_vecLastFade;
-  QTimer m_timer;
-  CWindowDrag m_drag;
+    FolderChooser m_fnChooseFolder;
+    std::vector<CTransButton*> m_buttons;
+    bool m_bShown = false;
+    bool m_bFromPanel = true;
+    int m_nIdleTicks = 0;
+    int m_nPercent = 0;
+    std::vector<int> m_vecLastFade;
+    QTimer m_timer;
+    CWindowDrag m_drag;
 };

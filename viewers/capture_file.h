@@ -2,11 +2,11 @@
 // copy it.
 #pragma once
 
-#include <QImage>
-#include <QString>
-
 #include <cstdint>
 #include <optional>
+
+#include <QImage>
+#include <QString>
 
 // A picture is refused above this many pixels: decoded whole, 48 megapixels
 // is 192 MB, and a crafted header can claim far more than the file holds.

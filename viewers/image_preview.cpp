@@ -1,16 +1,16 @@
 #include "image_preview.h"
 
-#include "capture_file.h"
-#include "image_placement.h"
-#include "viewer_window.h"
-
-#include <shell/drawing_resources.h>
-#include <shell/ui_strings.h>
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <shell/drawing_resources.h>
+#include <shell/ui_strings.h>
+
+#include "capture_file.h"
+#include "image_placement.h"
+#include "viewer_window.h"
 
 CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource screen,
                              QWidget* parent)
@@ -19,120 +19,120 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
       m_pHost(pHost),
       m_workArea(workArea ? std::move(workArea) : RectSource(PrimaryWorkArea)),
       m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)) {
-  setWindowTitle(QStringLiteral("Quillory"));
-  setMouseTracking(true);
-  PrepareDrawingResources();
+    setWindowTitle(QStringLiteral("Quillory"));
+    setMouseTracking(true);
+    PrepareDrawingResources();
 
-  m_btnClose.LoadImages(kCloseNormal, kCloseHover, kClosePressed);
-  m_btnClose.SetTipText(UiString(IDS_CLOSE));
-  connect(&m_btnClose, &CTransButton::command, this, &CImagePreview::Close);
+    m_btnClose.LoadImages(kCloseNormal, kCloseHover, kClosePressed);
+    m_btnClose.SetTipText(UiString(IDS_CLOSE));
+    connect(&m_btnClose, &CTransButton::command, this, &CImagePreview::Close);
 
-  // Presses and moves over the picture, also through the close button,
-  // keep the item's pad up.
-  // Each is seen once, where it is addressed: moves the button leaves
-  // unhandled do not travel on to the window.
-  installEventFilter(this);
-  m_btnClose.installEventFilter(this);
-  m_btnClose.setAttribute(Qt::WA_NoMousePropagation);
+    // Presses and moves over the picture, also through the close button,
+    // keep the item's pad up.
+    // Each is seen once, where it is addressed: moves the button leaves
+    // unhandled do not travel on to the window.
+    installEventFilter(this);
+    m_btnClose.installEventFilter(this);
+    m_btnClose.setAttribute(Qt::WA_NoMousePropagation);
 
-  resize(WorkArea().size());
-  m_timerPad.setInterval(kPadTimerMs);
-  connect(&m_timerPad, &QTimer::timeout, this, &CImagePreview::OnPadTimer);
-  m_timerPad.start();
+    resize(WorkArea().size());
+    m_timerPad.setInterval(kPadTimerMs);
+    connect(&m_timerPad, &QTimer::timeout, this, &CImagePreview::OnPadTimer);
+    m_timerPad.start();
 }
 
 CImagePreview::~CImagePreview() = default;
 
 QRect CImagePreview::WorkArea() const {
-  QRect area = m_workArea();
-  if (area.isEmpty()) area = m_screen();
-  return area;
+    QRect area = m_workArea();
+    if (area.isEmpty()) area = m_screen();
+    return area;
 }
 
 bool CImagePreview::Open(const QString& strPath, int nIndex, std::int64_t nItemId) {
-  m_nIndex = nIndex;
-  m_nItemId = nItemId;
-  m_strPath = strPath;
-  m_bFitMode = true;
-  m_image = QImage();
-  m_imgScaled = QImage();
-  m_strError.clear();
+    m_nIndex = nIndex;
+    m_nItemId = nItemId;
+    m_strPath = strPath;
+    m_bFitMode = true;
+    m_image = QImage();
+    m_imgScaled = QImage();
+    m_strError.clear();
 
-  QImage picture = LoadCapturePicture(strPath, &m_strError);
-  if (picture.isNull()) {
-    // Nothing of an earlier picture may stay on screen.
+    QImage picture = LoadCapturePicture(strPath, &m_strError);
+    if (picture.isNull()) {
+        // Nothing of an earlier picture may stay on screen.
+        Compose();
+        hide();
+        return false;
+    }
+    m_image = std::move(picture);
+
+    // The window covers the work area; read again at every opening, as the
+    // screen may have changed since the last one.
+    const QRect area = WorkArea();
+    m_ptOffset = CImagePlacement::CentredOffset(m_image.size(), area.size());
+    setGeometry(area);
     Compose();
-    hide();
-    return false;
-  }
-  m_image = std::move(picture);
-
-  // The window covers the work area; read again at every opening, as the
-  // screen may have changed since the last one.
-  const QRect area = WorkArea();
-  m_ptOffset = CImagePlacement::CentredOffset(m_image.size(), area.size());
-  setGeometry(area);
-  Compose();
-  show();
-  raise();
-  activateWindow();
-  ShowPad();
-  return true;
+    show();
+    raise();
+    activateWindow();
+    ShowPad();
+    return true;
 }
 
 void CImagePreview::Close() {
-  if (m_pHost != nullptr) m_pHost->HideActionPads();
-  m_image = QImage();
-  m_imgScaled = QImage();
-  // Composed once more without the picture, so that the next opening never
-  // flashes this one.
-  Compose();
-  hide();
+    if (m_pHost != nullptr) m_pHost->HideActionPads();
+    m_image = QImage();
+    m_imgScaled = QImage();
+    // Composed once more without the picture, so that the next opening never
+    // flashes this one.
+    Compose();
+    hide();
 }
 
 void CImagePreview::ShowPad() {
-  if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
+    if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
 const QImage& CImagePreview::ScaledPicture(const QSize& size) {
-  if (m_imgScaled.size() != size)
-    m_imgScaled = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return m_imgScaled;
+    if (m_imgScaled.size() != size)
+        m_imgScaled = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return m_imgScaled;
 }
 
 void CImagePreview::Compose() {
-  const QSize window = size();
-  if (window.isEmpty()) {
-    m_rcImage = QRect();
-    SetLayeredImage(QImage(), m_blend.SourceConstantAlpha);
-    return;
-  }
-  QImage surface(window, QImage::Format_ARGB32_Premultiplied);
-  surface.fill(Qt::transparent);
-  QPainter dc(&surface);
+    const QSize window = size();
+    if (window.isEmpty()) {
+        m_rcImage = QRect();
+        SetLayeredImage(QImage(), m_blend.SourceConstantAlpha);
+        return;
+    }
+    QImage surface(window, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    QPainter dc(&surface);
 
-  const QImage& backdrop = ViewerBackdrop();
-  if (backdrop.width() > kBackdropInset && backdrop.height() > kBackdropInset) {
-    dc.drawImage(QRect(QPoint(0, 0), window), backdrop,
-                 QRect(0, 0, backdrop.width() - kBackdropInset,
-                       backdrop.height() - kBackdropInset));
-  }
+    const QImage& backdrop = ViewerBackdrop();
+    if (backdrop.width() > kBackdropInset && backdrop.height() > kBackdropInset) {
+        dc.drawImage(
+            QRect(QPoint(0, 0), window), backdrop,
+            QRect(0, 0, backdrop.width() - kBackdropInset, backdrop.height() - kBackdropInset));
+    }
 
-  if (!m_image.isNull()) {
-    m_rcImage = CImagePlacement::DisplayRect(m_image.size(), window, m_bFitMode, m_ptOffset);
-    m_btnClose.move(CImagePlacement::CloseButtonPos(m_rcImage, window, m_bFitMode));
-    dc.fillRect(CImagePlacement::FrameRect(m_rcImage), QColor::fromRgba(kFrameColor));
-    if (m_rcImage.size() == m_image.size())
-      dc.drawImage(m_rcImage.topLeft(), m_image);
-    else
-      dc.drawImage(m_rcImage.topLeft(), ScaledPicture(m_rcImage.size()));
-  } else {
-    m_rcImage = QRect();
-  }
+    if (!m_image.isNull()) {
+        m_rcImage = CImagePlacement::DisplayRect(m_image.size(), window, m_bFitMode, m_ptOffset);
+        m_btnClose.move(CImagePlacement::CloseButtonPos(m_rcImage, window, m_bFitMode));
+        dc.fillRect(CImagePlacement::FrameRect(m_rcImage), QColor::fromRgba(kFrameColor));
+        if (m_rcImage.size() == m_image.size())
+            dc.drawImage(m_rcImage.topLeft(), m_image);
+        else
+            dc.drawImage(m_rcImage.topLeft(), ScaledPicture(m_rcImage.size()));
+    } else {
+        m_rcImage = QRect();
+    }
 
-  DrawControls(dc, window.width(), window.height());
-  dc.end();
-  SetLayeredImage(surface, m_blend.SourceConstantAlpha);
+    DrawControls(dc, window.width(), window.height());
+    dc.end();
+    SetLayeredImage(surface, m_blend.SourceConstantAlpha);
 }
 
 void CImagePreview::DrawControls(QPainter& dc, int, int) { DrawIfVisible(m_btnClose, dc); }
@@ -140,61 +140,61 @@ void CImagePreview::DrawControls(QPainter& dc, int, int) { DrawIfVisible(m_btnCl
 void CImagePreview::OnInvalidate() { Compose(); }
 
 void CImagePreview::OnPadTimer() {
-  if (!PadTimerMayAct(*this)) return;
-  const QPoint cursor = QCursor::pos();
-  const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
-  if (pad.contains(cursor) || m_rcImage.contains(mapFromGlobal(cursor))) ShowPad();
+    if (!PadTimerMayAct(*this)) return;
+    const QPoint cursor = QCursor::pos();
+    const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
+    if (pad.contains(cursor) || m_rcImage.contains(mapFromGlobal(cursor))) ShowPad();
 }
 
 bool CImagePreview::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const bool wanted = type == QEvent::MouseMove || mouse->button() == Qt::LeftButton ||
-                        mouse->button() == Qt::RightButton;
-    QPoint at = mouse->position().toPoint();
-    if (watched == &m_btnClose) at = m_btnClose.mapTo(this, at);
-    if (wanted && m_rcImage.contains(at)) ShowPad();
-  }
-  return LayeredWindow::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool wanted = type == QEvent::MouseMove || mouse->button() == Qt::LeftButton ||
+                            mouse->button() == Qt::RightButton;
+        QPoint at = mouse->position().toPoint();
+        if (watched == &m_btnClose) at = m_btnClose.mapTo(this, at);
+        if (wanted && m_rcImage.contains(at)) ShowPad();
+    }
+    return LayeredWindow::eventFilter(watched, event);
 }
 
 void CImagePreview::resizeEvent(QResizeEvent* event) {
-  LayeredWindow::resizeEvent(event);
-  Compose();
+    LayeredWindow::resizeEvent(event);
+    Compose();
 }
 
 void CImagePreview::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_ptLast = event->position().toPoint();
-  event->accept();
+    if (event->button() == Qt::LeftButton) m_ptLast = event->position().toPoint();
+    event->accept();
 }
 
 void CImagePreview::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  m_ptLast = event->position().toPoint();
-  m_bFitMode = !m_bFitMode;
-  Compose();
-  event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    m_ptLast = event->position().toPoint();
+    m_bFitMode = !m_bFitMode;
+    Compose();
+    event->accept();
 }
 
 void CImagePreview::mouseMoveEvent(QMouseEvent* event) {
-  if (!m_bFitMode && (event->buttons() & Qt::LeftButton)) {
-    // The picture follows the pointer anywhere, off the screen too.
-    const QPoint at = event->position().toPoint();
-    m_ptOffset += at - m_ptLast;
-    m_ptLast = at;
-    Compose();
-  }
-  event->accept();
+    if (!m_bFitMode && (event->buttons() & Qt::LeftButton)) {
+        // The picture follows the pointer anywhere, off the screen too.
+        const QPoint at = event->position().toPoint();
+        m_ptOffset += at - m_ptLast;
+        m_ptLast = at;
+        Compose();
+    }
+    event->accept();
 }
 
 void CImagePreview::keyPressEvent(QKeyEvent* event) {
-  if (!TakeViewerKey(event, [this] { Close(); })) LayeredWindow::keyPressEvent(event);
+    if (!TakeViewerKey(event, [this] { Close(); })) LayeredWindow::keyPressEvent(event);
 }
 
 void CImagePreview::closeEvent(QCloseEvent* event) {
-  // The window system's close is this viewer's own close; the window stays
-  // for the next picture.
-  Close();
-  event->ignore();
+    // The window system's close is this viewer's own close; the window stays
+    // for the next picture.
+    Close();
+    event->ignore();
 }

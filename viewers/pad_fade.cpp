@@ -3,8 +3,8 @@
 #include <algorithm>
 
 std::vector<int> CPadFade::Steps(bool bShow) {
-  std::vector<int> steps;
-  for (int percent = 0; percent <= kLast; percent += kStep) steps.push_back(percent);
-  if (!bShow) std::reverse(steps.begin(), steps.end());
-  return steps;
+    std::vector<int> steps;
+    for (int percent = 0; percent <= kLast; percent += kStep) steps.push_back(percent);
+    if (!bShow) std::reverse(steps.begin(), steps.end());
+    return steps;
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 class CPadFade {
- public:
-  static constexpr int kStep = 3;
-  static constexpr int kLast = 99;
+public:
+    static constexpr int kStep = 3;
+    static constexpr int kLast = 99;
 
-  static std::vector<int> Steps(bool bShow);
+    static std::vector<int> Steps(bool bShow);
 };

@@ -1,10 +1,6 @@
 #include "rec_player.h"
 
-#include "pad_fade.h"
-#include "rec_player_layout.h"
-#include "viewer_window.h"
-
-#include <shell/ui_strings.h>
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -14,13 +10,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
+#include <shell/ui_strings.h>
+
+#include "pad_fade.h"
+#include "rec_player_layout.h"
+#include "viewer_window.h"
 
 namespace {
 
 void ShowInformation(const QString& strText, const QString& strCaption) {
-  QMessageBox box(QMessageBox::Information, strCaption, strText, QMessageBox::Ok);
-  box.exec();
+    QMessageBox box(QMessageBox::Information, strCaption, strText, QMessageBox::Ok);
+    box.exec();
 }
 
 }  // namespace
@@ -40,273 +40,275 @@ CRecPlayer::CRecPlayer(IViewerHost* pHost, MediaEngineFactory engineFactory, Rec
       m_pHost(pHost),
       m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
       m_fnNotify(notify ? std::move(notify) : Notifier(ShowInformation)) {
-  setWindowTitle(QStringLiteral("Quillory"));
-  setMouseTracking(true);
-  // Sized to its panel picture and kept above every window.
-  m_plug.Attach(this, kBackground);
-  const int width = m_plug.Width() > 0 ? m_plug.Width() : 525;
+    setWindowTitle(QStringLiteral("Quillory"));
+    setMouseTracking(true);
+    // Sized to its panel picture and kept above every window.
+    m_plug.Attach(this, kBackground);
+    const int width = m_plug.Width() > 0 ? m_plug.Width() : 525;
 
-  m_btnPlayPause.LoadImages(170, 172, 171);
-  m_btnPlayPause.LoadImages(173, 175, 174, true);
-  m_btnPlayPause.SetTipText(UiString(IDS_PLAY_PAUSE));
-  m_btnStop.LoadImages(176, 178, 177);
-  m_btnStop.SetTipText(UiString(IDS_STOP));
-  m_btnClose.LoadImages(291, 290, 289);
-  m_btnClose.SetTipText(UiString(IDS_CLOSE));
-  m_btnKnob.LoadImages(182, 184, 183);
-  m_btnKnob.SetTipText(UiString(IDS_PLAY_PROGRESS));
-  LoadPngResource(kProgressFill, QString::fromLatin1(kResPng), &m_imgFill);
+    m_btnPlayPause.LoadImages(170, 172, 171);
+    m_btnPlayPause.LoadImages(173, 175, 174, true);
+    m_btnPlayPause.SetTipText(UiString(IDS_PLAY_PAUSE));
+    m_btnStop.LoadImages(176, 178, 177);
+    m_btnStop.SetTipText(UiString(IDS_STOP));
+    m_btnClose.LoadImages(291, 290, 289);
+    m_btnClose.SetTipText(UiString(IDS_CLOSE));
+    m_btnKnob.LoadImages(182, 184, 183);
+    m_btnKnob.SetTipText(UiString(IDS_PLAY_PROGRESS));
+    LoadPngResource(kProgressFill, QString::fromLatin1(kResPng), &m_imgFill);
 
-  m_btnPlayPause.move(CRecPlayerLayout::PlayPausePos(width));
-  m_btnStop.move(CRecPlayerLayout::StopPos(width));
-  m_btnClose.move(CRecPlayerLayout::ClosePos(width));
-  m_btnKnob.move(CRecPlayerLayout::KnobPos(0));
-  m_editTitle.setGeometry(CRecPlayerLayout::TitleRect());
-  QFont font = m_editTitle.font();
-  font.setPointSize(kTitlePoints);
-  m_editTitle.setFont(font);
-  m_lblElapsed.setGeometry(CRecPlayerLayout::ElapsedRect());
-  m_lblTotal.setGeometry(CRecPlayerLayout::TotalRect(width));
+    m_btnPlayPause.move(CRecPlayerLayout::PlayPausePos(width));
+    m_btnStop.move(CRecPlayerLayout::StopPos(width));
+    m_btnClose.move(CRecPlayerLayout::ClosePos(width));
+    m_btnKnob.move(CRecPlayerLayout::KnobPos(0));
+    m_editTitle.setGeometry(CRecPlayerLayout::TitleRect());
+    QFont font = m_editTitle.font();
+    font.setPointSize(kTitlePoints);
+    m_editTitle.setFont(font);
+    m_lblElapsed.setGeometry(CRecPlayerLayout::ElapsedRect());
+    m_lblTotal.setGeometry(CRecPlayerLayout::TotalRect(width));
 
-  connect(&m_btnPlayPause, &CTransButton::command, this, &CRecPlayer::OnPlayPause);
-  connect(&m_btnStop, &CTransButton::command, this, &CRecPlayer::OnStop);
-  connect(&m_btnClose, &CTransButton::command, this, &CRecPlayer::Close);
+    connect(&m_btnPlayPause, &CTransButton::command, this, &CRecPlayer::OnPlayPause);
+    connect(&m_btnStop, &CTransButton::command, this, &CRecPlayer::OnStop);
+    connect(&m_btnClose, &CTransButton::command, this, &CRecPlayer::Close);
 
-  // Presses and moves over the player and its controls, but for the close
-  // button, keep the pad up; each is seen once, where it is addressed. The
-  // labels let the pointer through to the player, which drags from there.
-  installEventFilter(this);
-  for (QWidget* child : {static_cast<QWidget*>(&m_btnPlayPause), static_cast<QWidget*>(&m_btnStop),
-                         static_cast<QWidget*>(&m_btnKnob), static_cast<QWidget*>(&m_editTitle)}) {
-    child->setAttribute(Qt::WA_NoMousePropagation);
-    child->installEventFilter(this);
-  }
-  m_btnClose.setAttribute(Qt::WA_NoMousePropagation);
-  m_lblElapsed.setAttribute(Qt::WA_TransparentForMouseEvents);
-  m_lblTotal.setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Presses and moves over the player and its controls, but for the close
+    // button, keep the pad up; each is seen once, where it is addressed. The
+    // labels let the pointer through to the player, which drags from there.
+    installEventFilter(this);
+    for (QWidget* child :
+         {static_cast<QWidget*>(&m_btnPlayPause), static_cast<QWidget*>(&m_btnStop),
+          static_cast<QWidget*>(&m_btnKnob), static_cast<QWidget*>(&m_editTitle)}) {
+        child->setAttribute(Qt::WA_NoMousePropagation);
+        child->installEventFilter(this);
+    }
+    m_btnClose.setAttribute(Qt::WA_NoMousePropagation);
+    m_lblElapsed.setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_lblTotal.setAttribute(Qt::WA_TransparentForMouseEvents);
 
-  m_timerProgress.setInterval(kProgressTimerMs);
-  connect(&m_timerProgress, &QTimer::timeout, this, &CRecPlayer::OnProgressTimer);
-  m_timerPad.setInterval(kPadTimerMs);
-  connect(&m_timerPad, &QTimer::timeout, this, &CRecPlayer::OnPadTimer);
-  m_timerPad.start();
+    m_timerProgress.setInterval(kProgressTimerMs);
+    connect(&m_timerProgress, &QTimer::timeout, this, &CRecPlayer::OnProgressTimer);
+    m_timerPad.setInterval(kPadTimerMs);
+    connect(&m_timerPad, &QTimer::timeout, this, &CRecPlayer::OnPadTimer);
+    m_timerPad.start();
 }
 
 CRecPlayer::~CRecPlayer() {
-  m_timerProgress.stop();
-  m_timerPad.stop();
-  if (m_pEngine && m_bMedia) {
-    m_pEngine->Stop();
-    m_pEngine->Close();
-  }
+    m_timerProgress.stop();
+    m_timerPad.stop();
+    if (m_pEngine && m_bMedia) {
+        m_pEngine->Stop();
+        m_pEngine->Close();
+    }
 }
 
 IMediaEngine* CRecPlayer::Engine() {
-  if (!m_bEngineMade) {
-    m_bEngineMade = true;
-    if (m_fnEngineFactory) m_pEngine = m_fnEngineFactory();
-  }
-  return m_pEngine.get();
+    if (!m_bEngineMade) {
+        m_bEngineMade = true;
+        if (m_fnEngineFactory) m_pEngine = m_fnEngineFactory();
+    }
+    return m_pEngine.get();
 }
 
 bool CRecPlayer::Open(const QString& strPath, int nIndex, std::int64_t nItemId,
                       const QString& strTitle) {
-  if (Engine() == nullptr) {
-    m_fnNotify(UiString(IDS_NO_MEDIA_PLAYER), UiString(IDS_PROMPT));
-    return false;
-  }
-  m_nIndex = nIndex;
-  m_nItemId = nItemId;
-  m_strPath = strPath;
+    if (Engine() == nullptr) {
+        m_fnNotify(UiString(IDS_NO_MEDIA_PLAYER), UiString(IDS_PROMPT));
+        return false;
+    }
+    m_nIndex = nIndex;
+    m_nItemId = nItemId;
+    m_strPath = strPath;
 
-  m_strTitle = !strTitle.isEmpty() ? strTitle : QFileInfo(strPath).fileName();
-  m_editTitle.setText(m_strTitle);
-  // A long title shows its beginning.
-  m_editTitle.setCursorPosition(0);
+    m_strTitle = !strTitle.isEmpty() ? strTitle : QFileInfo(strPath).fileName();
+    m_editTitle.setText(m_strTitle);
+    // A long title shows its beginning.
+    m_editTitle.setCursorPosition(0);
 
-  // Nothing of the recording played before may show for this one.
-  m_dPosition = 0;
-  m_dDuration = 0;
-  m_nProgressX = 0;
-  m_lblElapsed.setText(CRecPlayerLayout::TimeText(0));
-  m_lblTotal.setText(CRecPlayerLayout::TimeText(0));
-  m_btnKnob.move(CRecPlayerLayout::KnobPos(0));
-  m_bPlaying = false;
-  m_btnPlayPause.SetImageSet(false);
+    // Nothing of the recording played before may show for this one.
+    m_dPosition = 0;
+    m_dDuration = 0;
+    m_nProgressX = 0;
+    m_lblElapsed.setText(CRecPlayerLayout::TimeText(0));
+    m_lblTotal.setText(CRecPlayerLayout::TimeText(0));
+    m_btnKnob.move(CRecPlayerLayout::KnobPos(0));
+    m_bPlaying = false;
+    m_btnPlayPause.SetImageSet(false);
 
-  m_bMedia = m_pEngine->Open(strPath);
-  m_pEngine->Play();
-  m_timerProgress.start();
+    m_bMedia = m_pEngine->Open(strPath);
+    m_pEngine->Play();
+    m_timerProgress.start();
 
-  const QRect screen = m_screen();
-  move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
-  ShowPad();
-  FadeIn();
-  return true;
+    const QRect screen = m_screen();
+    move(screen.x() + (screen.width() - width()) / 2,
+         screen.y() + (screen.height() - height()) / 2);
+    ShowPad();
+    FadeIn();
+    return true;
 }
 
 void CRecPlayer::Close() {
-  m_timerProgress.stop();
-  FadeOut();
-  if (m_pHost != nullptr) m_pHost->HideActionPads();
-  if (m_pEngine) {
-    m_pEngine->Stop();
-    m_pEngine->Close();
-  }
-  m_bMedia = false;
-  m_bDraggingKnob = false;
+    m_timerProgress.stop();
+    FadeOut();
+    if (m_pHost != nullptr) m_pHost->HideActionPads();
+    if (m_pEngine) {
+        m_pEngine->Stop();
+        m_pEngine->Close();
+    }
+    m_bMedia = false;
+    m_bDraggingKnob = false;
 }
 
 void CRecPlayer::SaveTitle() {
-  const QString title = m_editTitle.text();
-  if (title == m_strTitle) return;
-  if (m_pHost != nullptr) m_pHost->SetItemTag(m_nIndex, m_nItemId, title);
-  // Stored: a second fade-out (Escape, then close) has nothing more to store.
-  m_strTitle = title;
+    const QString title = m_editTitle.text();
+    if (title == m_strTitle) return;
+    if (m_pHost != nullptr) m_pHost->SetItemTag(m_nIndex, m_nItemId, title);
+    // Stored: a second fade-out (Escape, then close) has nothing more to store.
+    m_strTitle = title;
 }
 
 void CRecPlayer::Fade(bool bShow) {
-  m_vecLastFade.clear();
-  for (int percent : CPadFade::Steps(bShow)) {
-    m_nPercent = percent;
-    m_plug.Render(true, percent);
-    m_vecLastFade.push_back(percent);
-  }
+    m_vecLastFade.clear();
+    for (int percent : CPadFade::Steps(bShow)) {
+        m_nPercent = percent;
+        m_plug.Render(true, percent);
+        m_vecLastFade.push_back(percent);
+    }
 }
 
 void CRecPlayer::FadeIn() {
-  m_bShown = false;
-  m_nPercent = 0;
-  m_plug.Render(true, 0);
-  show();
-  Fade(true);
-  m_bShown = true;
-  m_editTitle.setFocus();
+    m_bShown = false;
+    m_nPercent = 0;
+    m_plug.Render(true, 0);
+    show();
+    Fade(true);
+    m_bShown = true;
+    m_editTitle.setFocus();
 }
 
 void CRecPlayer::FadeOut() {
-  SaveTitle();
-  m_bShown = false;
-  if (!isVisible()) return;
-  const QPoint at = pos();
-  Fade(false);
-  hide();
-  move(at);
+    SaveTitle();
+    m_bShown = false;
+    if (!isVisible()) return;
+    const QPoint at = pos();
+    Fade(false);
+    hide();
+    move(at);
 }
 
 void CRecPlayer::ShowPad() {
-  if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
+    if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
 void CRecPlayer::OnPlayPause() {
-  if (!m_pEngine) return;
-  if (m_btnPlayPause.IsSetB())
-    m_pEngine->Pause();
-  else
-    m_pEngine->Play();
+    if (!m_pEngine) return;
+    if (m_btnPlayPause.IsSetB())
+        m_pEngine->Pause();
+    else
+        m_pEngine->Play();
 }
 
 void CRecPlayer::OnStop() {
-  if (m_pEngine) m_pEngine->Stop();
+    if (m_pEngine) m_pEngine->Stop();
 }
 
 void CRecPlayer::OnProgressTimer() {
-  if (!m_pEngine || !m_bMedia) return;
-  m_dPosition = m_pEngine->Position();
-  m_lblElapsed.setText(CRecPlayerLayout::TimeText(CRecPlayerLayout::WholeSeconds(m_dPosition)));
-  m_dDuration = m_pEngine->Duration();
-  m_lblTotal.setText(CRecPlayerLayout::TimeText(CRecPlayerLayout::WholeSeconds(m_dDuration)));
-  m_nProgressX = CRecPlayerLayout::ProgressX(m_dPosition, m_dDuration);
-  m_btnKnob.move(CRecPlayerLayout::KnobPos(m_nProgressX));
-  const bool playing = m_pEngine->IsPlaying();
-  if (playing != m_bPlaying) {
-    m_bPlaying = playing;
-    m_btnPlayPause.SetImageSet(playing);
-  }
-  Invalidate();
+    if (!m_pEngine || !m_bMedia) return;
+    m_dPosition = m_pEngine->Position();
+    m_lblElapsed.setText(CRecPlayerLayout::TimeText(CRecPlayerLayout::WholeSeconds(m_dPosition)));
+    m_dDuration = m_pEngine->Duration();
+    m_lblTotal.setText(CRecPlayerLayout::TimeText(CRecPlayerLayout::WholeSeconds(m_dDuration)));
+    m_nProgressX = CRecPlayerLayout::ProgressX(m_dPosition, m_dDuration);
+    m_btnKnob.move(CRecPlayerLayout::KnobPos(m_nProgressX));
+    const bool playing = m_pEngine->IsPlaying();
+    if (playing != m_bPlaying) {
+        m_bPlaying = playing;
+        m_btnPlayPause.SetImageSet(playing);
+    }
+    Invalidate();
 }
 
 void CRecPlayer::OnPadTimer() {
-  if (!PadTimerMayAct(*this)) return;
-  const QPoint cursor = QCursor::pos();
-  const QRect pad = m_pHost != nullptr ? m_pHost->ListPadRect() : QRect();
-  const QRect client(mapToGlobal(QPoint(0, 0)), size());
-  if (pad.contains(cursor) || client.contains(cursor)) ShowPad();
+    if (!PadTimerMayAct(*this)) return;
+    const QPoint cursor = QCursor::pos();
+    const QRect pad = m_pHost != nullptr ? m_pHost->ListPadRect() : QRect();
+    const QRect client(mapToGlobal(QPoint(0, 0)), size());
+    if (pad.contains(cursor) || client.contains(cursor)) ShowPad();
 }
 
 void CRecPlayer::DrawControls(QPainter& dc, int, int) {
-  if (!m_imgFill.isNull() && m_nProgressX > 0) {
-    dc.drawImage(CRecPlayerLayout::kFillAt, m_imgFill,
-                 QRect(0, 0, std::min(m_nProgressX, m_imgFill.width()), m_imgFill.height()));
-  }
-  DrawIfVisible(m_btnPlayPause, dc);
-  DrawIfVisible(m_btnStop, dc);
-  DrawIfVisible(m_btnClose, dc);
-  DrawIfVisible(m_btnKnob, dc);
-  DrawIfVisible(m_editTitle, dc);
-  DrawIfVisible(m_lblElapsed, dc);
-  DrawIfVisible(m_lblTotal, dc);
+    if (!m_imgFill.isNull() && m_nProgressX > 0) {
+        dc.drawImage(CRecPlayerLayout::kFillAt, m_imgFill,
+                     QRect(0, 0, std::min(m_nProgressX, m_imgFill.width()), m_imgFill.height()));
+    }
+    DrawIfVisible(m_btnPlayPause, dc);
+    DrawIfVisible(m_btnStop, dc);
+    DrawIfVisible(m_btnClose, dc);
+    DrawIfVisible(m_btnKnob, dc);
+    DrawIfVisible(m_editTitle, dc);
+    DrawIfVisible(m_lblElapsed, dc);
+    DrawIfVisible(m_lblTotal, dc);
 }
 
 void CRecPlayer::OnInvalidate() {
-  // Faded out (Escape while playing), the player keeps counting unseen.
-  if (!isVisible()) return;
-  m_plug.Render(false, m_bShown ? 100 : m_nPercent);
+    // Faded out (Escape while playing), the player keeps counting unseen.
+    if (!isVisible()) return;
+    m_plug.Render(false, m_bShown ? 100 : m_nPercent);
 }
 
 void CRecPlayer::DragKnobTo(const QPoint& ptPlayer) {
-  if (!m_pEngine || !m_bMedia) return;
-  m_dPosition = CRecPlayerLayout::DragSeconds(ptPlayer.x(), m_dDuration);
-  m_pEngine->SetPosition(m_dPosition);
-  m_pEngine->Play();
+    if (!m_pEngine || !m_bMedia) return;
+    m_dPosition = CRecPlayerLayout::DragSeconds(ptPlayer.x(), m_dDuration);
+    m_pEngine->SetPosition(m_dPosition);
+    m_pEngine->Play();
 }
 
 bool CRecPlayer::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress ||
-      type == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (watched == &m_btnKnob) {
-      // The knob keeps the pointer while its button is down, also off it.
-      const QPoint at = m_btnKnob.mapTo(this, mouse->position().toPoint());
-      if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-        m_bDraggingKnob = true;
-      else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
-        m_bDraggingKnob = false;
-      else if (type == QEvent::MouseMove && m_bDraggingKnob)
-        DragKnobTo(at);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress ||
+        type == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == &m_btnKnob) {
+            // The knob keeps the pointer while its button is down, also off it.
+            const QPoint at = m_btnKnob.mapTo(this, mouse->position().toPoint());
+            if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+                m_bDraggingKnob = true;
+            else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+                m_bDraggingKnob = false;
+            else if (type == QEvent::MouseMove && m_bDraggingKnob)
+                DragKnobTo(at);
+        }
+        if (type == QEvent::MouseMove ||
+            (type == QEvent::MouseButtonPress &&
+             (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)))
+            ShowPad();
     }
-    if (type == QEvent::MouseMove ||
-        (type == QEvent::MouseButtonPress &&
-         (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton)))
-      ShowPad();
-  }
-  return LayeredWindow::eventFilter(watched, event);
+    return LayeredWindow::eventFilter(watched, event);
 }
 
 void CRecPlayer::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return LayeredWindow::mousePressEvent(event);
-  m_drag.Start(*this, event->globalPosition().toPoint());
-  event->accept();
+    if (event->button() != Qt::LeftButton) return LayeredWindow::mousePressEvent(event);
+    m_drag.Start(*this, event->globalPosition().toPoint());
+    event->accept();
 }
 
 void CRecPlayer::mouseMoveEvent(QMouseEvent* event) {
-  m_drag.Follow(*this, event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
-  event->accept();
+    m_drag.Follow(*this, event->globalPosition().toPoint(), event->buttons() & Qt::LeftButton);
+    event->accept();
 }
 
 void CRecPlayer::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_drag.Stop();
-  event->accept();
+    if (event->button() == Qt::LeftButton) m_drag.Stop();
+    event->accept();
 }
 
 void CRecPlayer::keyPressEvent(QKeyEvent* event) {
-  if (!TakeViewerKey(event, [this] { FadeOut(); })) LayeredWindow::keyPressEvent(event);
+    if (!TakeViewerKey(event, [this] { FadeOut(); })) LayeredWindow::keyPressEvent(event);
 }
 
 void CRecPlayer::closeEvent(QCloseEvent* event) {
-  // The window system's close is the dialog's cancel: the player fades out
-  // and the window stays for the next recording.
-  FadeOut();
-  event->ignore();
+    // The window system's close is the dialog's cancel: the player fades out
+    // and the window stays for the next recording.
+    FadeOut();
+    event->ignore();
 }

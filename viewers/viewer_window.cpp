@@ -6,30 +6,30 @@
 #include <QWidget>
 
 QRect PrimaryScreenGeometry() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->geometry() : QRect();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry() : QRect();
 }
 
 QRect PrimaryWorkArea() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
 bool TakeViewerKey(QKeyEvent* event, const std::function<void()>& close) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      close();
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      break;
-    default:
-      return false;
-  }
-  event->accept();
-  return true;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            close();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            break;
+        default:
+            return false;
+    }
+    event->accept();
+    return true;
 }
 
 bool PadTimerMayAct(const QWidget& viewer) {
-  return viewer.isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+    return viewer.isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }

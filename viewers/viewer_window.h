@@ -2,9 +2,9 @@
 // on, their keys, and when their pad timer acts.
 #pragma once
 
-#include <QRect>
-
 #include <functional>
+
+#include <QRect>
 
 class QKeyEvent;
 class QWidget;

@@ -34,13 +34,15 @@ std::string PartFilePrefix(std::string_view targetName) {
 
 int CreatePartFile(const std::filesystem::path& target, std::string& strPath) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string strPrefix = (target.parent_path() / PartFilePrefix(target.filename().string())).string();
+    const std::string strPrefix =
+        (target.parent_path() / PartFilePrefix(target.filename().string())).string();
     // The letters need only differ from others' (O_EXCL refuses any name in use).
     std::mt19937 random(static_cast<std::uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
     for (int nTry = 0; nTry < 100; ++nTry) {
         strPath = strPrefix;
-        for (std::size_t i = 0; i < kPartRandomLength; ++i) strPath += kLetters[random() % (sizeof kLetters - 1)];
+        for (std::size_t i = 0; i < kPartRandomLength; ++i)
+            strPath += kLetters[random() % (sizeof kLetters - 1)];
         const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -56,7 +58,8 @@ std::optional<PartFileName> ParsePartFileName(std::string_view fileName) {
     if (!std::all_of(random.begin(), random.end(), IsRandomLetter)) return std::nullopt;
     const std::string_view rest = fileName.substr(0, fileName.size() - kPartRandomLength);
     if (!rest.ends_with(kPart)) return std::nullopt;
-    const std::string_view name = rest.substr(kDot.size(), rest.size() - kDot.size() - kPart.size());
+    const std::string_view name =
+        rest.substr(kDot.size(), rest.size() - kDot.size() - kPart.size());
     // At most three bytes are given back to keep a UTF-8 sequence whole.
     return PartFileName{name, name.size() + 3 >= kNameMax};
 }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "common/part_file.h"
 
@@ -10,10 +10,12 @@ using namespace quillory::common;
 
 TEST(PartFile, PrefixFitsAFileNameAndKeepsCharactersWhole) {
     EXPECT_EQ(PartFilePrefix("a.jpg"), ".a.jpg.part-");
-    const std::string longName = std::string(240, 'x') + "\xE6\x9D\xB1\xE6\x9D\xB1.png";  // 250 bytes
+    const std::string longName =
+        std::string(240, 'x') + "\xE6\x9D\xB1\xE6\x9D\xB1.png";  // 250 bytes
     const std::string prefix = PartFilePrefix(longName);
     EXPECT_LE(prefix.size() + kPartRandomLength, kFileNameMaxBytes);
-    EXPECT_EQ(prefix, "." + std::string(240, 'x') + ".part-");  // the character that did not fit is left out whole
+    EXPECT_EQ(prefix, "." + std::string(240, 'x') +
+                          ".part-");  // the character that did not fit is left out whole
 }
 
 TEST(PartFile, RecognisesOnlyNamesOfItsOwnMaking) {

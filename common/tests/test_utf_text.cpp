@@ -20,7 +20,8 @@ TEST(Utf16FromUtf8, ReplacesEachMaximalIllFormedPartOnce) {
     const Utf8Case cases[] = {
         {"ascii", "note.txt", u"note.txt"},
         {"two, three and four bytes", "\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80", u"é東😀"},
-        {"lowest and highest scalar values", std::string("\x00", 1) + "\xF4\x8F\xBF\xBF", std::u16string(1, u'\0') + u"\U0010FFFF"},
+        {"lowest and highest scalar values", std::string("\x00", 1) + "\xF4\x8F\xBF\xBF",
+         std::u16string(1, u'\0') + u"\U0010FFFF"},
         {"a lone continuation byte", "a\x80z", u"a\uFFFDz"},
         {"two continuation bytes", "\x80\xBF", u"\uFFFD\uFFFD"},
         {"a three-byte sequence cut after two", "\xE2\x82z", u"\uFFFDz"},
@@ -44,8 +45,10 @@ TEST(Utf8FromUtf16, PairsSurrogatesAndReplacesUnpairedOnes) {
         {"plain", "Grüße", u"Grüße"},
         {"a pair", "\xF0\x9F\x8E\x99", u"\U0001F399"},
         {"a lone high surrogate", "a\xEF\xBF\xBDz", std::u16string(u"a") + char16_t(0xD83C) + u"z"},
-        {"a lone low surrogate at the end", "a\xEF\xBF\xBD", std::u16string(u"a") + char16_t(0xDF99)},
-        {"a low surrogate before a high one", "\xEF\xBF\xBD\xEF\xBF\xBD", std::u16string{char16_t(0xDC00), char16_t(0xD800)}},
+        {"a lone low surrogate at the end", "a\xEF\xBF\xBD",
+         std::u16string(u"a") + char16_t(0xDF99)},
+        {"a low surrogate before a high one", "\xEF\xBF\xBD\xEF\xBF\xBD",
+         std::u16string{char16_t(0xDC00), char16_t(0xD800)}},
     };
     for (const Utf8Case& c : cases) {
         EXPECT_EQ(Utf8FromUtf16(c.text), c.bytes) << c.what;

@@ -1,15 +1,16 @@
 #include "crash_handler.h"
 
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <system_error>
-#include <ucontext.h>
-#include <unistd.h>
 
 #include "report_text.h"
 #include "signal_names.h"
@@ -26,7 +27,8 @@ CrashSettings g_settings[2];
 std::atomic<const CrashSettings*> g_pActive{nullptr};
 // The thread writing the report; 0 while no fatal signal has arrived.
 std::atomic<pid_t> g_reportingThread{0};
-static_assert(std::atomic<const CrashSettings*>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+static_assert(std::atomic<const CrashSettings*>::is_always_lock_free &&
+                  std::atomic<pid_t>::is_always_lock_free,
               "the handler may only use lock-free atomics");
 
 void* g_pAltStack = nullptr;
@@ -86,7 +88,8 @@ const void* InterruptedAddress(const void* pContext) {
 #endif
 }
 
-void AppendFileName(char* szPath, std::size_t nPathBytes, std::size_t nAt, std::int64_t nTime, pid_t pid, int nAttempt) {
+void AppendFileName(char* szPath, std::size_t nPathBytes, std::size_t nAt, std::int64_t nTime,
+                    pid_t pid, int nAttempt) {
     CReportText name;
     name.Append("/crash-");
     name.AppendDecimal(nTime);
@@ -172,7 +175,8 @@ CrashSettings& SpareSettings() {
     return g_pActive.load() == &g_settings[0] ? g_settings[1] : g_settings[0];
 }
 
-int OpenReportFile(const CrashSettings& settings, std::int64_t nTime, pid_t pid, char* szPath, std::size_t nPathBytes) {
+int OpenReportFile(const CrashSettings& settings, std::int64_t nTime, pid_t pid, char* szPath,
+                   std::size_t nPathBytes) {
     std::size_t nFolder = 0;
     while (settings.szReportFolder[nFolder] && nFolder + 1 < nPathBytes) {
         szPath[nFolder] = settings.szReportFolder[nFolder];
@@ -186,8 +190,8 @@ int OpenReportFile(const CrashSettings& settings, std::int64_t nTime, pid_t pid,
     return -1;
 }
 
-void WriteReport(int fd, int nSignal, const siginfo_t* pInfo, const void* pContext, const CrashSettings& settings,
-                 std::int64_t nTime, pid_t pid) {
+void WriteReport(int fd, int nSignal, const siginfo_t* pInfo, const void* pContext,
+                 const CrashSettings& settings, std::int64_t nTime, pid_t pid) {
     CReportText text;
     text.Append("Crash report\n");
     text.Append("Program: ");
@@ -236,12 +240,15 @@ bool ActivateCrashHandler(CrashSettings& settings, std::string& strError) {
     if (!g_pAltStack) {
         const long nPage = sysconf(_SC_PAGESIZE);
         const long nMinimum = sysconf(_SC_MINSIGSTKSZ);
-        const std::size_t nBytes = kAltStackBytes + static_cast<std::size_t>(nMinimum > 0 ? nMinimum : 0);
+        const std::size_t nBytes =
+            kAltStackBytes + static_cast<std::size_t>(nMinimum > 0 ? nMinimum : 0);
         // One inaccessible page below the stack, so overrunning it faults
         // instead of corrupting what lies there.
-        void* pMapping = mmap(nullptr, nBytes + nPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* pMapping = mmap(nullptr, nBytes + nPage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pMapping == MAP_FAILED) {
-            strError = "no memory for the crash handler's stack: " + std::system_category().message(errno);
+            strError =
+                "no memory for the crash handler's stack: " + std::system_category().message(errno);
             return false;
         }
         mprotect(pMapping, nPage, PROT_NONE);
@@ -254,7 +261,8 @@ bool ActivateCrashHandler(CrashSettings& settings, std::string& strError) {
         ours.ss_sp = g_pAltStack;
         ours.ss_size = g_nAltStackBytes;
         if (sigaltstack(&ours, nullptr) != 0) {
-            strError = "the crash handler's stack could not be set: " + std::system_category().message(errno);
+            strError = "the crash handler's stack could not be set: " +
+                       std::system_category().message(errno);
             return false;
         }
     }

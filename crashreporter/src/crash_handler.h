@@ -2,12 +2,13 @@
 // is prepared at install, so a crash needs no allocation and no lock.
 #pragma once
 
+#include <sys/types.h>
+
 #include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 namespace crashreporter {
 
@@ -34,12 +35,13 @@ bool ActivateCrashHandler(CrashSettings& settings, std::string& strError);
 // Opens a new report file "crash-<time>-<pid>.txt" in the report folder (a
 // numbered variant when that name is taken) and copies its path into
 // szPath. Returns the descriptor, or -1 with errno set.
-int OpenReportFile(const CrashSettings& settings, std::int64_t nTime, pid_t pid, char* szPath, std::size_t nPathBytes);
+int OpenReportFile(const CrashSettings& settings, std::int64_t nTime, pid_t pid, char* szPath,
+                   std::size_t nPathBytes);
 
 // Writes the report's text for one signal. pContext is the handler's
 // ucontext (used to start the backtrace at the faulting frame) or nullptr.
 // Async-signal-safe once a backtrace has been taken in the process.
-void WriteReport(int fd, int nSignal, const siginfo_t* pInfo, const void* pContext, const CrashSettings& settings,
-                 std::int64_t nTime, pid_t pid);
+void WriteReport(int fd, int nSignal, const siginfo_t* pInfo, const void* pContext,
+                 const CrashSettings& settings, std::int64_t nTime, pid_t pid);
 
 }  // namespace crashreporter

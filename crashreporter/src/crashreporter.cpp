@@ -1,6 +1,8 @@
 // The three calls the program makes at start, and the install record's checks.
 #include "crashreporter/crashreporter.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "crash_handler.h"
 #include "text/utf16.h"
@@ -83,11 +84,10 @@ std::string TextField(const char16_t* psz) {
     return tidewell::ToUtf8(std::u16string_view(psz, n));
 }
 
-std::string Quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
-}
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
-bool PrepareReportFolder(const char16_t* pszFolder, CrashSettings& settings, std::string& strError) {
+bool PrepareReportFolder(const char16_t* pszFolder, CrashSettings& settings,
+                         std::string& strError) {
     if (!pszFolder || !*pszFolder) {
         strError = "the install record names no report folder";
         return false;
@@ -104,8 +104,8 @@ bool PrepareReportFolder(const char16_t* pszFolder, CrashSettings& settings, std
     std::string strFolder = folder.string();
     while (strFolder.size() > 1 && strFolder.back() == '/') strFolder.pop_back();
     if (nUnits == kMaxFolderUnits || strFolder.size() >= CrashSettings::kFolderBytes) {
-        strError = "the report folder's path is longer than " + std::to_string(CrashSettings::kFolderBytes - 1) +
-                   " bytes";
+        strError = "the report folder's path is longer than " +
+                   std::to_string(CrashSettings::kFolderBytes - 1) + " bytes";
         return false;
     }
     folder = strFolder;
@@ -120,11 +120,12 @@ bool PrepareReportFolder(const char16_t* pszFolder, CrashSettings& settings, std
         return false;
     }
     if (::access(strFolder.c_str(), W_OK | X_OK) != 0) {
-        strError = "the report folder " + Quoted(folder) + " cannot be written to: " +
-                   std::system_category().message(errno);
+        strError = "the report folder " + Quoted(folder) +
+                   " cannot be written to: " + std::system_category().message(errno);
         return false;
     }
-    CopyText(strFolder == "/" ? std::string() : strFolder, settings.szReportFolder, sizeof settings.szReportFolder);
+    CopyText(strFolder == "/" ? std::string() : strFolder, settings.szReportFolder,
+             sizeof settings.szReportFolder);
     return true;
 }
 
@@ -144,15 +145,17 @@ bool Install(const CrashInstallInfo* pInfo, std::string& strError) {
     if (!PrepareReportFolder(pInfo->pszErrorReportSaveDir, settings, strError)) return false;
     CopyText(TextField(pInfo->pszAppName), settings.szAppName, sizeof settings.szAppName);
     CopyText(TextField(pInfo->pszAppVersion), settings.szAppVersion, sizeof settings.szAppVersion);
-    const ssize_t nExe = ::readlink("/proc/self/exe", settings.szExecutable, sizeof settings.szExecutable - 1);
+    const ssize_t nExe =
+        ::readlink("/proc/self/exe", settings.szExecutable, sizeof settings.szExecutable - 1);
     settings.szExecutable[nExe > 0 ? nExe : 0] = '\0';
 
     if (!crashreporter::ActivateCrashHandler(settings, strError)) return false;
     g_dwFlags = pInfo->dwFlags;
     g_strLangFile = pInfo->pszLangFilePath
-        ? tidewell::ToUtf8(std::u16string_view(pInfo->pszLangFilePath,
-                                               tidewell::BoundedLength(pInfo->pszLangFilePath, PATH_MAX)))
-        : std::string();
+                        ? tidewell::ToUtf8(std::u16string_view(
+                              pInfo->pszLangFilePath,
+                              tidewell::BoundedLength(pInfo->pszLangFilePath, PATH_MAX)))
+                        : std::string();
     return true;
 }
 

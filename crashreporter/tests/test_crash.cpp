@@ -1,20 +1,22 @@
 // Each case crashes a forked child on purpose and reads what it left behind.
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "crashreporter/crashreporter.h"
+
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -109,7 +111,8 @@ protected:
         std::filesystem::path path;
         const std::string report = OnlyReport(&path);
         EXPECT_NE(report.find("Program: Quillory 1.0.0\n"), std::string::npos) << report;
-        EXPECT_NE(report.find("Signal: " + std::to_string(signal) + " " + name), std::string::npos) << report;
+        EXPECT_NE(report.find("Signal: " + std::to_string(signal) + " " + name), std::string::npos)
+            << report;
         EXPECT_NE(report.find("End of report\n"), std::string::npos) << report;
 
         // The file's name and the report carry the same moment and process.
@@ -155,9 +158,7 @@ struct RealFault {
     const char* detail;  // a line the report must hold
 };
 
-void PrintTo(const RealFault& fault, std::ostream* os) {
-    *os << fault.name;
-}
+void PrintTo(const RealFault& fault, std::ostream* os) { *os << fault.name; }
 
 class RealFaults : public Crash, public ::testing::WithParamInterface<RealFault> {};
 
@@ -186,9 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RealFault{"NullWrite", WriteThroughNull, SIGSEGV, "SIGSEGV", "Fault address: 0x0\n"},
         RealFault{"ProtectedPage", WriteToProtectedPage, SIGSEGV, "SIGSEGV", "<page>"},
-        RealFault{"MappedFileEnd", ReadPastEndOfMappedFile, SIGBUS, "SIGBUS", "Cause: no such physical address"},
+        RealFault{"MappedFileEnd", ReadPastEndOfMappedFile, SIGBUS, "SIGBUS",
+                  "Cause: no such physical address"},
         RealFault{"Trap", [] { __builtin_trap(); }, SIGILL, "SIGILL", "Instruction address: 0x"},
-        RealFault{"DivideByZero", DivideByZero, SIGFPE, "SIGFPE", "Cause: integer divide by zero\n"},
+        RealFault{"DivideByZero", DivideByZero, SIGFPE, "SIGFPE",
+                  "Cause: integer divide by zero\n"},
         RealFault{"Abort", [] { std::abort(); }, SIGABRT, "SIGABRT", "Sent by: process "},
         RealFault{"StackOverflow", [] { Recurse(0); }, SIGSEGV, "SIGSEGV", "Fault address: 0x"}),
     [](const ::testing::TestParamInfo<RealFault>& info) { return std::string(info.param.name); });
@@ -203,8 +206,11 @@ TEST_F(Crash, TheBacktraceStartsAtTheFaultingFunction) {
 }
 
 TEST_F(Crash, EveryHandledSignalRaisedByTheProgramIsReported) {
-    const std::pair<int, const char*> signals[] = {
-        {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}};
+    const std::pair<int, const char*> signals[] = {{SIGSEGV, "SIGSEGV"},
+                                                   {SIGBUS, "SIGBUS"},
+                                                   {SIGILL, "SIGILL"},
+                                                   {SIGFPE, "SIGFPE"},
+                                                   {SIGABRT, "SIGABRT"}};
     static int s_nSignal;
     for (const auto& [signal, name] : signals) {
         SCOPED_TRACE(name);
@@ -219,7 +225,8 @@ TEST_F(Crash, EveryHandledSignalRaisedByTheProgramIsReported) {
 TEST_F(Crash, NothingIsReportedWithoutASuccessfulInstall) {
     std::filesystem::create_directories(m_folder);
     const int notInstalled = RunInChild([] { return raise(SIGABRT); });
-    EXPECT_TRUE(WIFSIGNALED(notInstalled) && WTERMSIG(notInstalled) == SIGABRT) << DescribeStatus(notInstalled);
+    EXPECT_TRUE(WIFSIGNALED(notInstalled) && WTERMSIG(notInstalled) == SIGABRT)
+        << DescribeStatus(notInstalled);
 
     const int refused = RunInChild([&] {
         InstallRecord record(U16(m_folder));

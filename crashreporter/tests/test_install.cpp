@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
+
+#include <gtest/gtest.h>
 
 #include "crashreporter/crashreporter.h"
+
 #include "support/child_process.h"
 #include "support/temp_folder.h"
 
@@ -20,13 +22,9 @@ std::u16string LastError(int capacity = 256) {
     return buffer;
 }
 
-std::u16string U16(const std::string& ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
+std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::u16string U16(const std::filesystem::path& path) {
-    return U16(path.string());
-}
+std::u16string U16(const std::filesystem::path& path) { return U16(path.string()); }
 
 }  // namespace
 
@@ -50,16 +48,22 @@ TEST_F(InstallRefused, SaysWhatIsWrongWithTheRecord) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {"a record of another size", [](CrashInstallInfo& info, const std::u16string&) { info.cb = 24; },
+        {"a record of another size",
+         [](CrashInstallInfo& info, const std::u16string&) { info.cb = 24; },
          U16(m_folder.path() / "Dump"), u"the install record's size is 24, expected " + U16(size)},
-        {"the designed 32-bit record", [](CrashInstallInfo& info, const std::u16string&) { info.cb = 100; },
+        {"the designed 32-bit record",
+         [](CrashInstallInfo& info, const std::u16string&) { info.cb = 100; },
          U16(m_folder.path() / "Dump"), u"the install record's size is 100, expected " + U16(size)},
-        {"no report folder", [](CrashInstallInfo& info, const std::u16string&) { info.pszErrorReportSaveDir = nullptr; },
+        {"no report folder",
+         [](CrashInstallInfo& info, const std::u16string&) {
+             info.pszErrorReportSaveDir = nullptr;
+         },
          U16(m_folder.path() / "Dump"), u"the install record names no report folder"},
         {"an empty report folder", nullptr, u"", u"the install record names no report folder"},
         {"a folder below a file", nullptr, U16(file + "/Dump/"),
          u"the report folder \"" + U16(file) + u"/Dump\" could not be created: Not a directory"},
-        {"a file as the folder", nullptr, U16(file), u"the report folder \"" + U16(file) + u"\" is not a folder"},
+        {"a file as the folder", nullptr, U16(file),
+         u"the report folder \"" + U16(file) + u"\" is not a folder"},
         {"a path longer than a path may be", nullptr, u"/tmp/" + tooLong,
          u"the report folder's path is longer than 4031 bytes"},
     };
@@ -85,7 +89,8 @@ TEST_F(InstallRefused, LastErrorTextIsCutToTheBufferWithoutSplittingACharacter) 
 
     const std::size_t pair = full.find(u"\U0001F600");
     ASSERT_NE(pair, std::u16string::npos);
-    EXPECT_EQ(LastError(static_cast<int>(pair) + 2), full.substr(0, pair)) << "a cut inside the pair drops it whole";
+    EXPECT_EQ(LastError(static_cast<int>(pair) + 2), full.substr(0, pair))
+        << "a cut inside the pair drops it whole";
     EXPECT_EQ(LastError(static_cast<int>(pair) + 3), full.substr(0, pair + 2));
     EXPECT_EQ(LastError(1), u"");
 
@@ -111,7 +116,8 @@ TEST(Install, CreatesTheReportFolderWithItsParentsAndClearsTheLastError) {
         return 0;
     });
     ASSERT_TRUE(WIFEXITED(status)) << DescribeStatus(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused, 2: an error text after success, 3: option refused";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: refused, 2: an error text after success, 3: option refused";
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(FilesIn(folder).empty());
 }

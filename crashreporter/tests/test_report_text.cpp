@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "crash_handler.h"
 #include "report_text.h"
@@ -19,9 +20,7 @@ using namespace crashreporter;
 
 namespace {
 
-std::string Text(const CReportText& text) {
-    return std::string(text.Data(), text.Size());
-}
+std::string Text(const CReportText& text) { return std::string(text.Data(), text.Size()); }
 
 std::string UtcText(std::int64_t seconds) {
     CReportText text;
@@ -43,7 +42,8 @@ void FillSettings(CrashSettings& settings, const std::string& folder) {
     std::snprintf(settings.szAppName, sizeof settings.szAppName, "Quillory");
     std::snprintf(settings.szAppVersion, sizeof settings.szAppVersion, "1.0.0");
     std::snprintf(settings.szReportFolder, sizeof settings.szReportFolder, "%s", folder.c_str());
-    std::snprintf(settings.szExecutable, sizeof settings.szExecutable, "/opt/quillory/bin/quillory");
+    std::snprintf(settings.szExecutable, sizeof settings.szExecutable,
+                  "/opt/quillory/bin/quillory");
 }
 
 }  // namespace
@@ -74,13 +74,13 @@ TEST(ReportText, FormatsNumbersWithoutTheCLibrary) {
 
 TEST(ReportText, UtcDateTimeAgreesWithTheCLibrary) {
     const std::int64_t landmarks[] = {
-        0,             // the epoch
-        -1,            // the second before it
-        951782400,     // 2000-02-29, a leap day of a year divisible by 400
-        951868799,     // its last second
-        4107456000,    // 2100-03-01, after a February without leap day
-        2147483647,    // the 32-bit limit
-        -2208988800,   // 1900-01-01
+        0,            // the epoch
+        -1,           // the second before it
+        951782400,    // 2000-02-29, a leap day of a year divisible by 400
+        951868799,    // its last second
+        4107456000,   // 2100-03-01, after a February without leap day
+        2147483647,   // the 32-bit limit
+        -2208988800,  // 1900-01-01
         1718000000,
     };
     for (const std::int64_t seconds : landmarks) {
@@ -102,8 +102,11 @@ TEST(ReportText, KeepsWhatFitsAndSaysItOverflowed) {
 }
 
 TEST(ReportText, SignalsAndFaultCausesHaveNames) {
-    const std::pair<int, const char*> names[] = {
-        {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}};
+    const std::pair<int, const char*> names[] = {{SIGSEGV, "SIGSEGV"},
+                                                 {SIGBUS, "SIGBUS"},
+                                                 {SIGILL, "SIGILL"},
+                                                 {SIGFPE, "SIGFPE"},
+                                                 {SIGABRT, "SIGABRT"}};
     for (const auto& [signal, name] : names) {
         EXPECT_STREQ(SignalName(signal), name);
         EXPECT_STRNE(SignalDescription(signal), "");
@@ -138,9 +141,10 @@ TEST_F(ReportFile, NamesTheFaultWithTimeProgramAndBacktrace) {
     info.si_addr = reinterpret_cast<void*>(0x1234);
     const std::string report = Report(SIGSEGV, &info);
 
-    EXPECT_EQ(report.rfind("Crash report\nProgram: Quillory 1.0.0\nExecutable: /opt/quillory/bin/quillory\n"
-                           "Process: 4242\nThread: ",
-                           0),
+    EXPECT_EQ(report.rfind(
+                  "Crash report\nProgram: Quillory 1.0.0\nExecutable: /opt/quillory/bin/quillory\n"
+                  "Process: 4242\nThread: ",
+                  0),
               0u)
         << report;
     EXPECT_NE(report.find("\nTime: 1718000000 (2024-06-10 06:13:20 UTC)\n"
@@ -162,7 +166,9 @@ TEST_F(ReportFile, ASignalSentByAProcessNamesTheSenderInsteadOfAnAddress) {
     info.si_code = SI_TKILL;
     info.si_pid = 4242;
     const std::string report = Report(SIGABRT, &info);
-    EXPECT_NE(report.find("Signal: 6 SIGABRT (aborted)\nSent by: process 4242\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Signal: 6 SIGABRT (aborted)\nSent by: process 4242\n"),
+              std::string::npos)
+        << report;
     EXPECT_EQ(report.find("address"), std::string::npos) << report;
 }
 

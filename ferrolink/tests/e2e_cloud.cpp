@@ -1,9 +1,9 @@
 // The library against the cloud emulator over real TLS on loopback.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include <common/utf_text.h>
 
@@ -53,7 +53,8 @@ protected:
     std::filesystem::path Target() const { return m_folder / "Data" / "120.jpg"; }
     bool FolderHoldsOnly(const std::filesystem::path& folder, std::size_t nFiles) const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
-                                                      std::filesystem::directory_iterator())) == nFiles;
+                                                      std::filesystem::directory_iterator())) ==
+               nFiles;
     }
 };
 
@@ -67,7 +68,8 @@ TEST_F(Cloud, FullSignInIsAcceptedAndSendsTheDesignedHeaderLines) {
     // Exactly the designed lines, in order, besides the two that libcurl writes itself.
     std::vector<std::string> lines;
     for (const std::string& strLine : tokenRequests[0].headerLines) {
-        if (strLine.rfind("Host:", 0) != 0 && strLine.rfind("Content-Length:", 0) != 0) lines.push_back(strLine);
+        if (strLine.rfind("Host:", 0) != 0 && strLine.rfind("Content-Length:", 0) != 0)
+            lines.push_back(strLine);
     }
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Cookie:sid=61839204");
@@ -87,9 +89,11 @@ TEST_F(Cloud, FullSignInIsAcceptedAndSendsTheDesignedHeaderLines) {
     for (const auto& request : infoRequests) {
         std::vector<std::string> designed;
         for (const std::string& strLine : request.headerLines) {
-            if (strLine.rfind("Host:", 0) != 0 && strLine.rfind("Content-Length:", 0) != 0) designed.push_back(strLine);
+            if (strLine.rfind("Host:", 0) != 0 && strLine.rfind("Content-Length:", 0) != 0)
+                designed.push_back(strLine);
         }
-        EXPECT_EQ(designed, std::vector<std::string>(lines.begin() + 1, lines.begin() + 4)) << request.path;
+        EXPECT_EQ(designed, std::vector<std::string>(lines.begin() + 1, lines.begin() + 4))
+            << request.path;
         EXPECT_EQ(request.host, "info.quillory.example");
     }
 }
@@ -116,7 +120,8 @@ TEST_F(Cloud, ListingSkipsBookInfoAndDecodesNames) {
     QuilloryCloud::SeedFile picture{"120.jpg", "jpeg bytes", "2012-10-10 12:30:00",
                                     QuilloryCloud::SeedFile::TagAttribute("hi")};
     m_emulator.AddFile(kUser, picture);
-    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"notes \xe6\x97\xa5\xe6\x9c\xac.txt", "text", "", std::nullopt});
+    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"notes \xe6\x97\xa5\xe6\x9c\xac.txt", "text",
+                                                      "", std::nullopt});
     m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"book.info", "info", "", std::string()});
     ASSERT_EQ(SignIn(), 0);
     ASSERT_EQ(m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF), 0);
@@ -137,7 +142,8 @@ TEST_F(Cloud, ListingSkipsBookInfoAndDecodesNames) {
 
 TEST_F(Cloud, DownloadBringsTheBytesAndRemoveDeletesTheRemoteFile) {
     std::string strBytes(300000, '\0');
-    for (std::size_t i = 0; i < strBytes.size(); ++i) strBytes[i] = static_cast<char>(i * 7 + i / 251);
+    for (std::size_t i = 0; i < strBytes.size(); ++i)
+        strBytes[i] = static_cast<char>(i * 7 + i / 251);
     m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", strBytes, "", std::string()});
     ASSERT_EQ(SignIn(), 0);
     PagePtr pPage = ListedPage(u"120.jpg");
@@ -197,7 +203,8 @@ TEST_F(Cloud, BookInfoIsStoredAndFetchedOnlyWhenItChanged) {
     const auto stored = m_emulator.FindProductFile(kUser, "book.info");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bytes, "notebook v1");
-    EXPECT_EQ(std::u16string(szChecksum), std::u16string(stored->sha512.begin(), stored->sha512.end()));
+    EXPECT_EQ(std::u16string(szChecksum),
+              std::u16string(stored->sha512.begin(), stored->sha512.end()));
 
     NextPass();
     ASSERT_EQ(SignIn(), 0);
@@ -269,7 +276,8 @@ TEST_F(Cloud, TextRepliesAreJudgedByTheirStatusElementOnly) {
 }
 
 TEST_F(Cloud, FailedDownloadsLeaveNoFile) {
-    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", std::string(100000, 'j'), "", std::string()});
+    m_emulator.AddFile(
+        kUser, QuilloryCloud::SeedFile{"120.jpg", std::string(100000, 'j'), "", std::string()});
     ASSERT_EQ(SignIn(), 0);
     PagePtr pPage = ListedPage(u"120.jpg");
     ASSERT_NE(pPage, nullptr);
@@ -345,8 +353,9 @@ TEST_F(Cloud, AStopEndsAnUploadPromptly) {
     stopper.join();
     // Well before the service's 6-second stall ends: the upload did not wait it out.
     EXPECT_LT(elapsed, std::chrono::milliseconds(4500));
-    RecordProperty("stop_to_return_ms",
-                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    RecordProperty(
+        "stop_to_return_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
     EXPECT_FALSE(m_emulator.FindProductFile(kUser, "9.file").has_value());
     m_tokener.m_nStop = 0;
 }
@@ -359,7 +368,8 @@ TEST_F(Cloud, AnUntrustedCertificateRefusesTheConnection) {
     ::setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
     EXPECT_EQ(SignIn(), 1);
     EXPECT_TRUE(m_emulator.Requests("/member/").empty());
-    EXPECT_TRUE(LastFailure().starts_with("the server's certificate is not trusted (")) << LastFailure();
+    EXPECT_TRUE(LastFailure().starts_with("the server's certificate is not trusted ("))
+        << LastFailure();
     other.Stop();
 }
 
@@ -375,20 +385,28 @@ TEST_F(Cloud, AFailureSaysWhy) {
         std::string expected;
     };
     const Row rows[] = {
-        {"refused", FaultKind::Status, "/folder/browse/", 200, "999", "the service refused the browse request (status 999)"},
+        {"refused", FaultKind::Status, "/folder/browse/", 200, "999",
+         "the service refused the browse request (status 999)"},
         {"refused with an error status", FaultKind::Status, "/folder/browse/", 503, "999",
          "the service refused the browse request (status 999)"},
-        {"malformed", FaultKind::MalformedXml, "/folder/browse/", 200, "", "the reply to the browse request is malformed (not well-formed XML)"},
-        {"empty", FaultKind::EmptyBody, "/folder/browse/", 200, "", "the reply to the browse request was empty"},
-        {"cut", FaultKind::CutBody, "/folder/browse/", 200, "", "the connection to info.quillory.example broke off ("},
+        {"malformed", FaultKind::MalformedXml, "/folder/browse/", 200, "",
+         "the reply to the browse request is malformed (not well-formed XML)"},
+        {"empty", FaultKind::EmptyBody, "/folder/browse/", 200, "",
+         "the reply to the browse request was empty"},
+        {"cut", FaultKind::CutBody, "/folder/browse/", 200, "",
+         "the connection to info.quillory.example broke off ("},
         {"expired token", FaultKind::TokenExpiry, "/folder/browse/", 200, "",
-         "the service refused the browse request: the sign-in token is no longer valid (status 202)"},
+         "the service refused the browse request: the sign-in token is no longer valid (status "
+         "202)"},
         {"sync folder malformed", FaultKind::MalformedXml, "/folder/getmysyncfolder/", 200, "",
          "the reply to the sync folder request is malformed (not well-formed XML)"},
-        {"download status", FaultKind::Status, "/webrelay/directdownload/", 404, "301", "the service answered HTTP 404 to the download request"},
-        {"download cut", FaultKind::CutBody, "/webrelay/directdownload/", 200, "", "the connection to web.quillory.example broke off ("},
+        {"download status", FaultKind::Status, "/webrelay/directdownload/", 404, "301",
+         "the service answered HTTP 404 to the download request"},
+        {"download cut", FaultKind::CutBody, "/webrelay/directdownload/", 200, "",
+         "the connection to web.quillory.example broke off ("},
     };
-    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", std::string(50000, 'j'), "", std::string()});
+    m_emulator.AddFile(
+        kUser, QuilloryCloud::SeedFile{"120.jpg", std::string(50000, 'j'), "", std::string()});
     std::filesystem::create_directories(Target().parent_path());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -414,7 +432,8 @@ TEST_F(Cloud, AFailureSaysWhy) {
         m_emulator.ClearFaults();
         NextPass();  // an expired token asks for a new sign-in
         ASSERT_EQ(SignIn(), 0);
-        EXPECT_EQ(m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF), 0);  // the next operation starts afresh
+        EXPECT_EQ(m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF),
+                  0);  // the next operation starts afresh
         EXPECT_EQ(LastFailure(), "");
     }
 }
@@ -428,13 +447,15 @@ TEST_F(Cloud, LocalAndSignInFailuresSayWhy) {
     ASSERT_NE(pPage, nullptr);
     const std::filesystem::path missing = m_folder / "no such folder" / "120.jpg";
     EXPECT_EQ(pPage->Download(missing.u16string().c_str(), 0), 1);
-    EXPECT_EQ(LastFailure(), "cannot create a file in " + missing.parent_path().string() + ": No such file or directory");
+    EXPECT_EQ(LastFailure(), "cannot create a file in " + missing.parent_path().string() +
+                                 ": No such file or directory");
 
     NextPass();
     ::setenv("QUILLORY_CONNECT_TO", "127.0.0.1:1", 1);  // nothing listens there
     m_tokener.Clear();
     EXPECT_EQ(SignIn(), 1);
-    EXPECT_TRUE(LastFailure().starts_with("the host api.quillory.example cannot be reached (")) << LastFailure();
+    EXPECT_TRUE(LastFailure().starts_with("the host api.quillory.example cannot be reached ("))
+        << LastFailure();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // book.info: fetching only when it changed, storing it with its checksum and fields.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "support/manager_fixture.h"
 #include "support/scratch_path.h"
@@ -47,7 +47,8 @@ protected:
     unsigned m_nLength = 0;
     // SHA-512 of "hello page".
     const std::string kSha =
-        "75440c5194e4ca19596bb377e4732923cd7d29b06a804dd612d8c306682e949359ff4e163e6278cb696fd15d9caa95ad"
+        "75440c5194e4ca19596bb377e4732923cd7d29b06a804dd612d8c306682e949359ff4e163e6278cb696fd15d9c"
+        "aa95ad"
         "510dbae43660447a4cba1f6b9488876b";
 };
 
@@ -85,7 +86,8 @@ TEST_F(BookInfo, AnUnchangedChecksumDownloadsNothing) {
     EXPECT_EQ(m_nLength, 0u);
     EXPECT_EQ(m_transport.m_requests.size(), 4u);
     EXPECT_EQ(m_transport.Last().body,
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?><getentryinfo><token>tk1</token><isfolder>0</isfolder>"
+              "<?xml version=\"1.0\" "
+              "encoding=\"utf-8\"?><getentryinfo><token>tk1</token><isfolder>0</isfolder>"
               "<entryid>31</entryid></getentryinfo>");
 
     char16_t szText[8] = {};
@@ -174,8 +176,8 @@ TEST_F(BookInfo, StoreSendsTheDefaultFieldsAndKeepsTheNewId) {
     const std::string strAttribute = "<FileSHA>" + kSha + "</FileSHA><VN>2</VN><VD>1.6</VD>";
     ASSERT_EQ(m_transport.m_requests.size(), 5u);
     EXPECT_EQ(m_transport.m_requests[2].strTarget,
-              "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=Ym9vay5pbmZv&pa=6&at=" + strAttribute +
-                  "&sg=" + kSha + "&fs=10");
+              "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=Ym9vay5pbmZv&pa=6&at=" +
+                  strAttribute + "&sg=" + kSha + "&fs=10");
     EXPECT_EQ(m_transport.m_requests[3].body, "hello page");
     EXPECT_EQ(m_pManager->BookInfoIdForTests(), 4294967296LL);
     EXPECT_EQ(m_pManager->TransIdForTests(), u"T1");
@@ -187,22 +189,25 @@ TEST_F(BookInfo, StoreSendsTheDefaultFieldsAndKeepsTheNewId) {
     m_transport.Reply(Reply("<fileid>4294967296</fileid>"));
     ASSERT_EQ(Store(), 0);
     EXPECT_EQ(m_transport.Last().strTarget,
-              "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=Ym9vay5pbmZv&pa=6&at=<FileSHA>" + kSha +
-                  "</FileSHA><VN>4</VN><VD>YWI%3D</VD>&fi=4294967296&sg=SYSTEM.RESERVED");
+              "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=Ym9vay5pbmZv&pa=6&at=<FileSHA>" +
+                  kSha + "</FileSHA><VN>4</VN><VD>YWI%3D</VD>&fi=4294967296&sg=SYSTEM.RESERVED");
 }
 
 // The fields read from the service go back into the attribute as element text, never as markup.
 TEST_F(BookInfo, FetchedFieldsTravelBackAsText) {
     QueueFolders();
     m_transport.Reply(Reply("<id>31</id>"));
-    m_transport.Reply(EntryInfo("<FileSHA>x</FileSHA><VN>3</VN><VD>1&amp;2&lt;/VD&gt;&lt;VN&gt;9</VD>"));
+    m_transport.Reply(
+        EntryInfo("<FileSHA>x</FileSHA><VN>3</VN><VD>1&amp;2&lt;/VD&gt;&lt;VN&gt;9</VD>"));
     ASSERT_EQ(Fetch(u"x"), 0);
     m_transport.Reply(Reply("<id>6</id>"));
     m_transport.Reply(Reply("<fileid>31</fileid>"));
     ASSERT_EQ(Store(), 0);
-    EXPECT_EQ(m_transport.Last().strTarget,
-              "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=Ym9vay5pbmZv&pa=6&at=<FileSHA>" + kSha +
-                  "</FileSHA><VN>3</VN><VD>1&amp;2&lt;/VD&gt;&lt;VN&gt;9</VD>&fi=31&sg=SYSTEM.RESERVED");
+    EXPECT_EQ(
+        m_transport.Last().strTarget,
+        "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=Ym9vay5pbmZv&pa=6&at=<FileSHA>" +
+            kSha +
+            "</FileSHA><VN>3</VN><VD>1&amp;2&lt;/VD&gt;&lt;VN&gt;9</VD>&fi=31&sg=SYSTEM.RESERVED");
 }
 
 TEST_F(BookInfo, StoreCreatesTheProductFolderWhenMissing) {

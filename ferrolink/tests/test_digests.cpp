@@ -1,11 +1,11 @@
 // Digests against published vectors, plus the block-padding boundaries where
 // hand-written digests usually go wrong.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "digest/hmac_sha1.h"
 #include "digest/md5.h"
@@ -94,7 +94,8 @@ TEST(Sha1, Fips180ExamplesAndPaddingBoundaries) {
         {std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
         {std::string(65, 'a'), "11655326c708d70319be2610e8a57d9a5b959d3b"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Sha1Hex(c.input), c.pszExpected) << "length " << c.input.size();
+    for (const auto& c : cases)
+        EXPECT_EQ(Sha1Hex(c.input), c.pszExpected) << "length " << c.input.size();
 }
 
 TEST(Sha1, PiecewiseFeedingMatchesOneFeedAndResetStartsOver) {
@@ -115,38 +116,50 @@ TEST(Sha1, PiecewiseFeedingMatchesOneFeedAndResetStartsOver) {
 TEST(Sha512, Fips180ExamplesAndPaddingBoundaries) {
     const DigestCase cases[] = {
         {"abc",
-         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a"
+         "3feebbd"
          "454d4423643ce80e2a9ac94fa54ca49f"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrl"
+         "mnopqrs"
          "mnopqrstnopqrstu",
-         "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433a"
+         "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec"
+         "4b5433a"
          "c7d329eeb6dd26545e96e55b874be909"},
         {kMillionA,
-         "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31b"
+         "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce"
+         "577c31b"
          "eb009c5c2c49aa2e4eadb217ad8cc09b"},
         {"",
-         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f"
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d28"
+         "77eec2f"
          "63b931bd47417a81a538327af927da3e"},
         {std::string(111, 'a'),
-         "fa9121c7b32b9e01733d034cfc78cbf67f926c7ed83e82200ef86818196921760b4beff48404df811b953828274461673"
+         "fa9121c7b32b9e01733d034cfc78cbf67f926c7ed83e82200ef86818196921760b4beff48404df811b9538282"
+         "74461673"
          "c68d04e297b0eb7b2b4d60fc6b566a2"},
         {std::string(112, 'a'),
-         "c01d080efd492776a1c43bd23dd99d0a2e626d481e16782e75d54c2503b5dc32bd05f0f1ba33e568b88fd2d970929b719"
+         "c01d080efd492776a1c43bd23dd99d0a2e626d481e16782e75d54c2503b5dc32bd05f0f1ba33e568b88fd2d97"
+         "0929b719"
          "ecbb152f58f130a407c8830604b70ca"},
         {std::string(113, 'a'),
-         "55ddd8ac210a6e18ba1ee055af84c966e0dbff091c43580ae1be703bdb85da31acf6948cf5bd90c55a20e5450f22fb89b"
+         "55ddd8ac210a6e18ba1ee055af84c966e0dbff091c43580ae1be703bdb85da31acf6948cf5bd90c55a20e5450"
+         "f22fb89b"
          "d8d0085e39f85a86cc46abbca75e24d"},
         {std::string(127, 'a'),
-         "828613968b501dc00a97e08c73b118aa8876c26b8aac93df128502ab360f91bab50a51e088769a5c1eff4782ace147dce"
+         "828613968b501dc00a97e08c73b118aa8876c26b8aac93df128502ab360f91bab50a51e088769a5c1eff4782a"
+         "ce147dce"
          "3642554199876374291f5d921629502"},
         {std::string(128, 'a'),
-         "b73d1929aa615934e61a871596b3f3b33359f42b8175602e89f7e06e5f658a243667807ed300314b95cacdd579f3e33ab"
+         "b73d1929aa615934e61a871596b3f3b33359f42b8175602e89f7e06e5f658a243667807ed300314b95cacdd57"
+         "9f3e33ab"
          "dfbe351909519a846d465c59582f321"},
         {std::string(129, 'a'),
-         "4f681e0bd53cda4b5a2041cc8a06f2eabde44fb16c951fbd5b87702f07aeab611565b19c47fde30587177ebb852e3971b"
+         "4f681e0bd53cda4b5a2041cc8a06f2eabde44fb16c951fbd5b87702f07aeab611565b19c47fde30587177ebb8"
+         "52e3971b"
          "bd8d3fd30da18d71037dfbd98420429"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Sha512Hex(c.input), c.pszExpected) << "length " << c.input.size();
+    for (const auto& c : cases)
+        EXPECT_EQ(Sha512Hex(c.input), c.pszExpected) << "length " << c.input.size();
 }
 
 TEST(Sha512, OneWrapperHashesTwiceAlike) {
@@ -170,7 +183,8 @@ TEST_F(Sha512File, FileDigestEqualsStringDigestAcrossPieceBoundaries) {
 TEST_F(Sha512File, MillionAFileGivesThePublishedDigest) {
     sha512wrapper sha;
     EXPECT_EQ(sha.getHashFromFile(Write("million", kMillionA)),
-              "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31b"
+              "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0"
+              "432ce577c31b"
               "eb009c5c2c49aa2e4eadb217ad8cc09b");
 }
 
@@ -201,20 +215,26 @@ TEST(HmacSha1, Rfc2202Cases) {
     const HmacCase cases[] = {
         {std::string(20, '\x0b'), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00"},
         {"Jefe", "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
-        {std::string(20, '\xaa'), std::string(50, '\xdd'), "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
+        {std::string(20, '\xaa'), std::string(50, '\xdd'),
+         "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
         {key25, std::string(50, '\xcd'), "4c9007f4026250c6bc8414f9bf50c86c2d7235da"},
-        {std::string(20, '\x0c'), "Test With Truncation", "4c1a03424b55e07fe7f27be1d58bb9324a9a5a04"},
+        {std::string(20, '\x0c'), "Test With Truncation",
+         "4c1a03424b55e07fe7f27be1d58bb9324a9a5a04"},
         {std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
          "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
-        {std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key and Larger Than One Block-Size Data",
+        {std::string(80, '\xaa'),
+         "Test Using Larger Than Block-Size Key and Larger Than One Block-Size Data",
          "e8e99d0f45237d786d6bbaa7965c7808bbff1a91"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Hex(HmacSha1(c.message, c.key)), c.pszExpected) << c.message;
+    for (const auto& c : cases)
+        EXPECT_EQ(Hex(HmacSha1(c.message, c.key)), c.pszExpected) << c.message;
 }
 
 TEST(HmacSha1, KeysAtTheBlockSizeEdge) {
     // 64 bytes are used as they are; 65 bytes are hashed first. An empty key is all zeros.
-    EXPECT_EQ(Hex(HmacSha1("msg", std::string(64, 'k'))), "1b372955c5162b8ba20a1974833498d3f7ec728a");
-    EXPECT_EQ(Hex(HmacSha1("msg", std::string(65, 'k'))), "b75a0671ed2de039c033e5440f4bf8564f37fefe");
+    EXPECT_EQ(Hex(HmacSha1("msg", std::string(64, 'k'))),
+              "1b372955c5162b8ba20a1974833498d3f7ec728a");
+    EXPECT_EQ(Hex(HmacSha1("msg", std::string(65, 'k'))),
+              "b75a0671ed2de039c033e5440f4bf8564f37fefe");
     EXPECT_EQ(Hex(HmacSha1("msg", "")), "1df552b90836e9881b1873998715838bf13ae65e");
 }

@@ -1,19 +1,19 @@
 // Base64, form encoding, UTF-8, created times and whole-file reads.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "digest/hmac_sha1.h"
 #include "encoding/base64.h"
 #include "encoding/url_encoding.h"
 #include "encoding/utf8.h"
+#include "support/scratch_path.h"
 #include "util/created_time.h"
 #include "util/read_whole_file.h"
-#include "support/scratch_path.h"
 
 using namespace HarborKestrel;
 
@@ -34,8 +34,14 @@ std::string AllBytes() {
 
 TEST(Base64, Rfc4648Vectors) {
     const TextCase cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"0", "MA=="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"0", "MA=="},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Base64Encode(c.input), c.expected) << c.input;
@@ -57,16 +63,19 @@ TEST(Base64, EveryByteValueRoundTripsAtEachLength) {
 // are skipped, and bits that do not fill a byte are dropped.
 TEST(Base64, NonStandardTextDecodesWhatItsValidCharactersCarry) {
     const TextCase cases[] = {
-        {"0", ""},                      // a lone character carries 6 bits: nothing
-        {"Zg", "f"},                    // padding left out
-        {"Zm9vY", "foo"},               // one character past a full group
-        {"Zm9v\r\nYmFy", "foobar"},     // line breaks
-        {"Zm 9v\tYm Fy", "foobar"},     // blanks
-        {"Zm9=vYg==", "foob"},          // "=" inside the text
-        {"Zm9v\xff\x80YmFy", "foobar"}, // bytes above ASCII
+        {"0", ""},                       // a lone character carries 6 bits: nothing
+        {"Zg", "f"},                     // padding left out
+        {"Zm9vY", "foo"},                // one character past a full group
+        {"Zm9v\r\nYmFy", "foobar"},      // line breaks
+        {"Zm 9v\tYm Fy", "foobar"},      // blanks
+        {"Zm9=vYg==", "foob"},           // "=" inside the text
+        {"Zm9v\xff\x80YmFy", "foobar"},  // bytes above ASCII
         {"!!!*", ""},
         {"====", ""},
-        {std::string("Zm\0" "9v", 5), "foo"},  // embedded zero byte
+        {std::string("Zm\0"
+                     "9v",
+                     5),
+         "foo"},  // embedded zero byte
     };
     for (const auto& c : cases) EXPECT_EQ(Base64Decode(c.input), c.expected) << c.input;
 }
@@ -91,23 +100,23 @@ TEST(UrlDecode, EscapesPlusesAndCharacterReferences) {
         {"a%2Bb", "a+b"},
         {"%C3%A9", "\xc3\x83\xc2\xa9"},  // each escape is a code point of its own
         {"%41bc", "Abc"},
-        {"a%4", "a"},                      // cut-off escape ends the text
+        {"a%4", "a"},  // cut-off escape ends the text
         {"a%", "a"},
         {"a%41%4", "aA"},
-        {"a%zzb", "ab"},                   // not hex: nothing
-        {"%4G", "\x04"},                   // leading hex digit counts
-        {"a%00b", "ab"},                   // code point 0 writes nothing
+        {"a%zzb", "ab"},  // not hex: nothing
+        {"%4G", "\x04"},  // leading hex digit counts
+        {"a%00b", "ab"},  // code point 0 writes nothing
         {"x&#65;y", "xAy"},
         {"x&#;y", "x&#;y"},
-        {"&#65", "&#65"},                  // no ";"
-        {"&#x41;", "&#x41;"},              // hex references are not decoded
+        {"&#65", "&#65"},      // no ";"
+        {"&#x41;", "&#x41;"},  // hex references are not decoded
         {"&#233;", "\xc3\xa9"},
         {"&#128512;", "\xf0\x9f\x98\x80"},
-        {"a&#2097152;b", "ab"},            // beyond four UTF-8 bytes: nothing
-        {"a&#1234567890123456789;b", "ab"},  // 19 digits still a reference
+        {"a&#2097152;b", "ab"},                                  // beyond four UTF-8 bytes: nothing
+        {"a&#1234567890123456789;b", "ab"},                      // 19 digits still a reference
         {"&#12345678901234567890;", "&#12345678901234567890;"},  // 20 digits are not
         {"&#&#66;", "&#B"},
-        {"%26%2366%3B", "B"},              // references are looked for after unescaping
+        {"%26%2366%3B", "B"},  // references are looked for after unescaping
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(UrlDecode(c.input), c.expected) << c.input;
@@ -136,7 +145,8 @@ TEST(Utf8FromCodePoint, StandardLayoutUpToFourBytes) {
         {0x200000, ""},
         {0xFFFFFFFF, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Utf8FromCodePoint(c.nCodePoint), c.expected) << c.nCodePoint;
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8FromCodePoint(c.nCodePoint), c.expected) << c.nCodePoint;
     EXPECT_EQ(Utf8FromCodePoint(0), std::string(1, '\0'));
 }
 
@@ -147,8 +157,8 @@ TEST(TokenSignature, FixedNonceAndTimestamp) {
     const std::string strMessage = UrlEncode(strBase);
     EXPECT_EQ(strMessage, "nonce%3D1000%26signature_method%3DHMAC-SHA1%26timestamp%3D900");
     const CSha1::Digest digest = HmacSha1(strMessage, "7C1E5B9A0D3F4E6A8B2C9D1E0F7A6B5C");
-    const std::string strSignature =
-        UrlEncode(Base64Encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())));
+    const std::string strSignature = UrlEncode(Base64Encode(
+        std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())));
     EXPECT_EQ(strSignature, "VPItf7I6Ev1vdT6dXw6YhbQ5ok0%3D");
 }
 
@@ -187,7 +197,8 @@ protected:
 
 TEST_F(CreatedTime, AnySeparatorsReadTheSameSixGroups) {
     const std::string texts[] = {
-        "2012-10-10 12:30:00", "2012/10/10T12.30.00", "2012-10-10T12:30:00Z", "x2012y10z10 12h30m00s",
+        "2012-10-10 12:30:00",     "2012/10/10T12.30.00",
+        "2012-10-10T12:30:00Z",    "x2012y10z10 12h30m00s",
         "2012-10-10 12:30:00.987",  // a seventh group is ignored
     };
     for (const auto& strText : texts) EXPECT_EQ(ParseCreatedTime(strText), 1349872200) << strText;
@@ -208,7 +219,8 @@ TEST_F(CreatedTime, FewerThanSixGroups) {
         {"2012-10", "2012-10-01 00:00:00"},
         {"2012", "2012-01-01 00:00:00"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseCreatedTime(c.input), ParseCreatedTime(c.expected)) << c.input;
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCreatedTime(c.input), ParseCreatedTime(c.expected)) << c.input;
     EXPECT_EQ(ParseCreatedTime("2012"), 1325376000);
 }
 
@@ -224,7 +236,8 @@ TEST_F(CreatedTime, TextWithoutDigitsReadsAllSixAsZero) {
 
 TEST_F(CreatedTime, OnlyTheFirst127CharactersCount) {
     const std::string strPadding(109, ' ');  // the seconds "45" straddle the 127th character
-    EXPECT_EQ(ParseCreatedTime(strPadding + "2012-10-10 12:30:45"), ParseCreatedTime("2012-10-10 12:30:04"));
+    EXPECT_EQ(ParseCreatedTime(strPadding + "2012-10-10 12:30:45"),
+              ParseCreatedTime("2012-10-10 12:30:04"));
 }
 
 TEST_F(CreatedTime, GroupsTooLargeForTheCalendarAreInvalid) {
@@ -237,7 +250,8 @@ class WholeFile : public ScratchFolderTest {};
 TEST_F(WholeFile, ReadsEveryByteIncludingZeros) {
     for (const std::string& bytes : {std::string(), AllBytes(), std::string(70000, '\0') + "end"}) {
         std::string strRead = "previous";
-        ASSERT_TRUE(ReadWholeFile(Write("f" + std::to_string(bytes.size()), bytes), strRead)) << bytes.size();
+        ASSERT_TRUE(ReadWholeFile(Write("f" + std::to_string(bytes.size()), bytes), strRead))
+            << bytes.size();
         EXPECT_EQ(strRead, bytes);
     }
 }

@@ -1,16 +1,17 @@
-// One exchange: upload pieces, stop requests during a transfer, downloads that arrive whole or not at all.
-#include <gtest/gtest.h>
-
+// One exchange: upload pieces, stop requests during a transfer, downloads that arrive whole or not
+// at all.
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "protocol/folder_requests.h"
 #include "protocol/transfer.h"
-#include "transport/exchange.h"
-#include "support/session_fixture.h"
 #include "support/scratch_path.h"
+#include "support/session_fixture.h"
+#include "transport/exchange.h"
 
 using namespace HarborKestrel;
 
@@ -82,9 +83,9 @@ TEST_F(Exchange, DownloadWritesTheWholeBody) {
 // target's own name does.
 TEST_F(Exchange, DownloadsReachTargetsWithTheLongestNames) {
     const std::string names[] = {
-        std::string(243, 'n') + ".jpg",
-        std::string(251, 'n') + ".jpg",
-        "\xE7\x85\xA7\xE7\x89\x87" + std::string(245, 'n') + ".png",  // 255 bytes, two three-byte characters first
+        std::string(243, 'n') + ".jpg", std::string(251, 'n') + ".jpg",
+        "\xE7\x85\xA7\xE7\x89\x87" + std::string(245, 'n') +
+            ".png",  // 255 bytes, two three-byte characters first
     };
     for (const std::string& strName : names) {
         SCOPED_TRACE(strName.size());
@@ -120,7 +121,8 @@ TEST_F(Exchange, FailedDownloadsLeaveNoFileAtAll) {
         CannedReply reply;
     };
     const Case cases[] = {
-        {"connection cut after part of the body", CannedReply{std::string(5000, 'p'), 200, true, false}},
+        {"connection cut after part of the body",
+         CannedReply{std::string(5000, 'p'), 200, true, false}},
         {"HTTP error status with a body", CannedReply{"<html>not found</html>", 404, false, false}},
         {"HTTP server error", CannedReply{"oops", 500, false, false}},
         {"no reply at all", CannedReply{"", 0, false, true}},

@@ -63,8 +63,9 @@ TEST_F(Manager, WhileStoppedEveryOperationAnswersItsStopValueAndSendsNothing) {
 TEST_F(Manager, ListingReadsEveryFileIntoEntriesAndSkipsBookInfo) {
     QueueFolders();
     m_transport.Reply(Reply(
-        FileElement("MTIwLmpwZw==", "<id>101</id><createdtime>2012-10-10 12:30:00</createdtime>"
-                                    "<attribute><Tag>aGk%3D</Tag></attribute>") +
+        FileElement("MTIwLmpwZw==",
+                    "<id>101</id><createdtime>2012-10-10 12:30:00</createdtime>"
+                    "<attribute><Tag>aGk%3D</Tag></attribute>") +
         FileElement("Ym9vay5pbmZv", "<id>102</id>") +
         FileElement("bm90ZXMg5pel5pysLnR4dA==", "<id>-103</id><attribute><VN>1</VN></attribute>") +
         FileElement("MA==", "<id>104</id>")));
@@ -111,11 +112,13 @@ TEST_F(Manager, ListingFailuresFollowTheReplyRules) {
         {"no status", "<r><file/></r>", 0, 0},
         {"not XML", "", 0, 0},
         {"a file without display stops the walk",
-         Reply(FileElement("MQ==", "<id>1</id>") + "<file><id>2</id></file>" + FileElement("Mw==", "<id>3</id>")),
+         Reply(FileElement("MQ==", "<id>1</id>") + "<file><id>2</id></file>" +
+               FileElement("Mw==", "<id>3</id>")),
          0, 1},
         {"a file without id stops the walk",
-         Reply(FileElement("MQ==", "<id>1</id>") + FileElement("Mg==", "") + FileElement("Mw==", "<id>3</id>")), 0,
-         1},
+         Reply(FileElement("MQ==", "<id>1</id>") + FileElement("Mg==", "") +
+               FileElement("Mw==", "<id>3</id>")),
+         0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -157,8 +160,9 @@ TEST_F(Manager, FolderResolutionFailuresEndTheListing) {
 
 TEST_F(Manager, PagesAreFreshCopiesOfListedEntries) {
     QueueFolders();
-    m_transport.Reply(Reply(FileElement("MTIwLmpwZw==", "<id>101</id><attribute><Tag>aGk%3D</Tag></attribute>") +
-                            FileElement("Nw==", "<id>7</id>")));
+    m_transport.Reply(
+        Reply(FileElement("MTIwLmpwZw==", "<id>101</id><attribute><Tag>aGk%3D</Tag></attribute>") +
+              FileElement("Nw==", "<id>7</id>")));
     ASSERT_EQ(m_pManager->ListEntries(0, 0), 0);
 
     EXPECT_EQ(m_pManager->GetPage(-1), nullptr);

@@ -1,16 +1,15 @@
 // Pages: attribute fragment, tag encoding, properties, and what Commit sends.
-#include <gtest/gtest.h>
-
-#include <tinyxml.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
 #include "page/page_kestrel.h"
-#include "support/session_fixture.h"
 #include "support/scratch_path.h"
+#include "support/session_fixture.h"
 
 using namespace HarborKestrel;
 
@@ -79,7 +78,7 @@ TEST_F(Page, TagTextsRoundTripThroughTheirWireEncoding) {
 }
 
 TEST_F(Page, ListedTagReadings) {
-    EXPECT_EQ(Tag(Listed("<Tag>MA==</Tag>")), u"0");    // attribute without Tag: "no tag"
+    EXPECT_EQ(Tag(Listed("<Tag>MA==</Tag>")), u"0");  // attribute without Tag: "no tag"
     EXPECT_EQ(Tag(Listed("<Tag>aGk%3D</Tag>")), u"hi");
 
     CIPageKestrel* pNoAttribute = Listed("<Tag></Tag>");
@@ -162,15 +161,18 @@ TEST_F(Page, BlankPageElementsReadBackWhatWasSet) {
     std::string strSha;
     ASSERT_EQ(pPage->GetFileSha(&strSha), 0);
     EXPECT_EQ(strSha, "a<b&c");
-    EXPECT_EQ(pPage->AttributesForTests(),
-              "<FileSHA>a&lt;b&amp;c</FileSHA>\n<LastChangeTime>1700000000</LastChangeTime>\n"
-              "<PageIsDelete>true</PageIsDelete>\n<LastNoteBookID>-9000000000</LastNoteBookID>\n"
-              "<Tag>0</Tag>\n<IsBookmark>true</IsBookmark>\n<DefaultBackground>-3</DefaultBackground>\n");
+    EXPECT_EQ(
+        pPage->AttributesForTests(),
+        "<FileSHA>a&lt;b&amp;c</FileSHA>\n<LastChangeTime>1700000000</LastChangeTime>\n"
+        "<PageIsDelete>true</PageIsDelete>\n<LastNoteBookID>-9000000000</LastNoteBookID>\n"
+        "<Tag>0</Tag>\n<IsBookmark>true</IsBookmark>\n<DefaultBackground>-3</DefaultBackground>\n");
 }
 
 TEST_F(Page, FlagsReadTrueInAnyLetterCase) {
-    EXPECT_EQ(Listed("<PageIsDelete>TrUe</PageIsDelete><IsBookmark>TRUE</IsBookmark>")->IsDeleted(), 1);
-    EXPECT_EQ(Listed("<PageIsDelete>TrUe</PageIsDelete><IsBookmark>TRUE</IsBookmark>")->IsBookmark(), 1);
+    EXPECT_EQ(Listed("<PageIsDelete>TrUe</PageIsDelete><IsBookmark>TRUE</IsBookmark>")->IsDeleted(),
+              1);
+    EXPECT_EQ(
+        Listed("<PageIsDelete>TrUe</PageIsDelete><IsBookmark>TRUE</IsBookmark>")->IsBookmark(), 1);
     EXPECT_EQ(Listed("<PageIsDelete>yes</PageIsDelete>")->IsDeleted(), 0);
 }
 
@@ -223,13 +225,16 @@ TEST_F(Page, CommitOfAListedPageSendsExactlyOneAttributeUpdate) {
     ASSERT_EQ(pPage->SetTag(u"abc"), 0);
     m_transport.Reply(Reply(""));
     ASSERT_EQ(pPage->Commit(), 0);
-    const std::string kBody = "<Tag>YWJj</Tag>\n<VN>2</VN><VD>1.6</VD><FS>0</FS><NFS>0</NFS><NT>0</NT>";
+    const std::string kBody =
+        "<Tag>YWJj</Tag>\n<VN>2</VN><VD>1.6</VD><FS>0</FS><NFS>0</NFS><NT>0</NT>";
     EXPECT_EQ(pPage->BodyForTests(), kBody);
     ASSERT_EQ(m_transport.m_requests.size(), 1u);
     EXPECT_EQ(m_transport.Last().strTarget, "/file/updateattribute/");
-    EXPECT_EQ(m_transport.Last().body, kDecl + "<updateattribute><token>tk1</token><userid>alice</userid>"
-                                               "<fileid>101</fileid><attribute>" + kBody +
-                                           "</attribute></updateattribute>");
+    EXPECT_EQ(m_transport.Last().body,
+              kDecl +
+                  "<updateattribute><token>tk1</token><userid>alice</userid>"
+                  "<fileid>101</fileid><attribute>" +
+                  kBody + "</attribute></updateattribute>");
 }
 
 TEST_F(Page, AttributeBodyCarriesTheNumberedProperties) {
@@ -245,7 +250,8 @@ TEST_F(Page, AttributeBodyCarriesTheNumberedProperties) {
     m_transport.Reply(Reply(""));
     ASSERT_EQ(pPage->Commit(), 0);
     EXPECT_EQ(pPage->BodyForTests(),
-              "<Tag>MA==</Tag><VN>3</VN><VD>2.0</VD><TS>&lt;ts&amp;&gt;</TS><FS>0</FS><NFS>0</NFS><NT>3</NT>");
+              "<Tag>MA==</Tag><VN>3</VN><VD>2.0</VD><TS>&lt;ts&amp;&gt;</TS><FS>0</FS><NFS>0</"
+              "NFS><NT>3</NT>");
 }
 
 TEST_F(Page, CommitFailsWhenTheServiceRefusesTheUpdate) {
@@ -283,19 +289,20 @@ protected:
     std::filesystem::path m_source;
     // SHA-512 of "hello page".
     const std::string kSha =
-        "75440c5194e4ca19596bb377e4732923cd7d29b06a804dd612d8c306682e949359ff4e163e6278cb696fd15d9caa95ad"
+        "75440c5194e4ca19596bb377e4732923cd7d29b06a804dd612d8c306682e949359ff4e163e6278cb696fd15d9c"
+        "aa95ad"
         "510dbae43660447a4cba1f6b9488876b";
 };
 
 TEST_F(PageUpload, NewPageRunsTheWholeTransaction) {
     CIPageKestrel* pPage = Blank(120);
     ASSERT_EQ(pPage->SetSourcePath(m_source.u16string().c_str(), 0), 0);
-    m_transport.Reply(Reply("<id>5</id>"));                  // sync folder
-    m_transport.Reply(Reply(""));                            // no product folder yet
-    m_transport.Reply(Reply("<id>6</id>"));                  // created
-    m_transport.Reply(Reply("<transid>X9</transid>"));       // init
-    m_transport.Reply(Reply(""));                            // resume
-    m_transport.Reply(Reply("<fileid>4294967301</fileid>")); // finish
+    m_transport.Reply(Reply("<id>5</id>"));                   // sync folder
+    m_transport.Reply(Reply(""));                             // no product folder yet
+    m_transport.Reply(Reply("<id>6</id>"));                   // created
+    m_transport.Reply(Reply("<transid>X9</transid>"));        // init
+    m_transport.Reply(Reply(""));                             // resume
+    m_transport.Reply(Reply("<fileid>4294967301</fileid>"));  // finish
     ASSERT_EQ(pPage->Commit(), 0);
     EXPECT_EQ(pPage->GetId(), 4294967301LL);
 
@@ -306,9 +313,10 @@ TEST_F(PageUpload, NewPageRunsTheWholeTransaction) {
     const std::string strBody = pPage->BodyForTests();
     EXPECT_EQ(strBody.rfind("<FileSHA>" + kSha + "</FileSHA>\n", 0), 0u);
     EXPECT_EQ(m_transport.m_requests[3].strTarget,
-              "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=MTIwLmZpbGU%3D&pa=6&at=" + strBody +
-                  "&sg=" + kSha + "&fs=10");
-    EXPECT_EQ(m_transport.m_requests[4].strTarget, "/webrelay/resumebinaryupload/?&dis=61839204&tk=tk1&tx=X9");
+              "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=MTIwLmZpbGU%3D&pa=6&at=" +
+                  strBody + "&sg=" + kSha + "&fs=10");
+    EXPECT_EQ(m_transport.m_requests[4].strTarget,
+              "/webrelay/resumebinaryupload/?&dis=61839204&tk=tk1&tx=X9");
     EXPECT_EQ(m_transport.m_requests[4].body, "hello page");
     EXPECT_EQ(m_transport.m_requests[4].pieceSizes, std::vector<std::size_t>{10});
     EXPECT_EQ(m_transport.m_requests[5].strTarget,
@@ -343,7 +351,8 @@ TEST_F(PageUpload, ReplacementRefusesToOverwriteAChangedRemoteFile) {
     EXPECT_EQ(pPage->Commit(), 1);
     ASSERT_EQ(m_transport.m_requests.size(), 2u);
     EXPECT_EQ(m_transport.m_requests[1].strTarget.find("&fi=77&sg=SYSTEM.RESERVED"),
-              m_transport.m_requests[1].strTarget.size() - std::string("&fi=77&sg=SYSTEM.RESERVED").size());
+              m_transport.m_requests[1].strTarget.size() -
+                  std::string("&fi=77&sg=SYSTEM.RESERVED").size());
 
     pPage->SetFileSha("oldsha");
     m_transport.m_requests.clear();
@@ -396,9 +405,11 @@ TEST_F(PageUpload, ADeletedPageSendsOneByteInsteadOfItsFile) {
     ASSERT_EQ(pPage->Commit(), 0);
     // SHA-512 of "1".
     const std::string kShaOfOne =
-        "4dff4ea340f0a823f15d3f4f01ab62eae0e5da579ccb851f8db9dfe84c58b2b37b89903a740e1ee172da793a6e79d560"
+        "4dff4ea340f0a823f15d3f4f01ab62eae0e5da579ccb851f8db9dfe84c58b2b37b89903a740e1ee172da793a6e"
+        "79d560"
         "e5f7f9bd058a12a280433ed6fa46510a";
-    EXPECT_NE(m_transport.m_requests[2].strTarget.find("&sg=" + kShaOfOne + "&fs=1"), std::string::npos);
+    EXPECT_NE(m_transport.m_requests[2].strTarget.find("&sg=" + kShaOfOne + "&fs=1"),
+              std::string::npos);
     EXPECT_EQ(m_transport.m_requests[3].body, "1");
 }
 
@@ -412,7 +423,8 @@ TEST_F(Page, DownloadKeepsThePathOnlyOnSuccess) {
     m_transport.Reply("picture bytes");
     ASSERT_EQ(pPage->Download(strPath.c_str(), 0), 0);
     EXPECT_EQ(pPage->LocalPathForTests(), strPath);
-    EXPECT_EQ(m_transport.Last().strTarget, "/webrelay/directdownload/tk1/?&dis=61839204&fi=55&pv=0");
+    EXPECT_EQ(m_transport.Last().strTarget,
+              "/webrelay/directdownload/tk1/?&dis=61839204&fi=55&pv=0");
     std::filesystem::remove(path);
 }
 
@@ -425,7 +437,8 @@ TEST_F(Page, RemoveAndRenameSucceedOnlyWhenTheServiceAgrees) {
     EXPECT_EQ(pPage->Remove(), 1);
     m_transport.Reply(Reply(""));
     EXPECT_EQ(pPage->Rename(u"new.jpg"), 0);
-    EXPECT_NE(m_transport.Last().body.find("<display>bmV3LmpwZw%3D%3D</display>"), std::string::npos);
+    EXPECT_NE(m_transport.Last().body.find("<display>bmV3LmpwZw%3D%3D</display>"),
+              std::string::npos);
     EXPECT_EQ(pPage->Rename(nullptr), 1);
     char16_t szName[16] = {};
     unsigned nCapacity = 15;

@@ -1,9 +1,9 @@
 // Reading service replies: status rules, the token-record discard, and ids.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "reply/analysis_xml.h"
 #include "support/fake_tokener.h"
@@ -38,16 +38,18 @@ TEST_F(ReplyAnalysis, StatusRulesAndTokenDiscard) {
     const Case cases[] = {
         {Reply("0"), true, 0},
         {Reply("0x"), true, 0},  // only the first character counts
-        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><anything><status>0</status></anything>", true, 0},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><anything><status>0</status></anything>", true,
+         0},
         {Reply("201"), false, 1},
         {Reply("2"), false, 1},
         {Reply("301"), false, 0},
         {Reply("1"), false, 0},
-        {Reply(""), false, 0},                          // status without text
-        {Reply("<b>0</b>"), false, 0},                  // status holds an element, not text
-        {"<reply><id>1</id></reply>", false, 0},        // no status
-        {"<reply><x><status>0</status></x></reply>", false, 0},  // status only counts under the root
-        {"<reply><status>201</status>", false, 0},      // not well-formed
+        {Reply(""), false, 0},                    // status without text
+        {Reply("<b>0</b>"), false, 0},            // status holds an element, not text
+        {"<reply><id>1</id></reply>", false, 0},  // no status
+        {"<reply><x><status>0</status></x></reply>", false,
+         0},                                        // status only counts under the root
+        {"<reply><status>201</status>", false, 0},  // not well-formed
         {"", false, 0},
         {"status 201", false, 0},
         {std::string("<reply><status>0\0</status></reply>", 34), false, 0},  // cut at the zero byte
@@ -64,7 +66,8 @@ TEST_F(ReplyAnalysis, StatusRulesAndTokenDiscard) {
 TEST_F(ReplyAnalysis, TokenClassStatusWithoutTokenHolderIsPlainFailure) {
     EXPECT_FALSE(CAnalysisXml::IsReplyOk(Reply("201"), nullptr));
     std::int64_t nValue = kUntouched;
-    EXPECT_FALSE(CAnalysisXml::ReadReplyInt64("id", nValue, true, Reply("201", "<id>5</id>"), nullptr));
+    EXPECT_FALSE(
+        CAnalysisXml::ReadReplyInt64("id", nValue, true, Reply("201", "<id>5</id>"), nullptr));
     EXPECT_EQ(nValue, kUntouched);
 }
 
@@ -83,7 +86,7 @@ TEST_F(ReplyAnalysis, ReadReplyInt64) {
         {Reply("0", "<id>-7</id>"), "id", false, true, -7, 0},
         {Reply("0", "<id>12abc</id>"), "id", false, true, 12, 0},
         {Reply("0", "<id>abc</id>"), "id", false, true, 0, 0},
-        {Reply("0", "<id></id>"), "id", false, true, 0, 0},   // present without text: 0
+        {Reply("0", "<id></id>"), "id", false, true, 0, 0},  // present without text: 0
         {Reply("0", "<id/>"), "id", false, true, 0, 0},
         {Reply("0", "<id>1</id><id>2</id>"), "id", false, true, 1, 0},  // first of its name
         {Reply("0", "<fileid>8</fileid><id>3</id>"), "fileid", false, true, 8, 0},
@@ -93,7 +96,8 @@ TEST_F(ReplyAnalysis, ReadReplyInt64) {
         {Reply("0", "<id>-99999999999999999999999</id>"), "id", false, true, kMin, 0},
         {Reply("0"), "id", true, true, 0, 0},
         {Reply("0"), "id", false, false, kUntouched, 0},
-        {Reply("0", "<file><id>5</id></file>"), "id", false, false, kUntouched, 0},  // not a root child
+        {Reply("0", "<file><id>5</id></file>"), "id", false, false, kUntouched,
+         0},  // not a root child
         {Reply("201", "<id>5</id>"), "id", true, false, kUntouched, 1},
         {Reply("301", "<id>5</id>"), "id", true, false, kUntouched, 0},
         {"", "id", true, false, kUntouched, 0},
@@ -102,8 +106,9 @@ TEST_F(ReplyAnalysis, ReadReplyInt64) {
     for (const auto& c : cases) {
         m_tokener.m_nClearCalls = 0;
         std::int64_t nValue = kUntouched;
-        EXPECT_EQ(CAnalysisXml::ReadReplyInt64(c.pszName, nValue, c.bAllowMissing, c.reply, &m_tokener),
-                  c.bResult)
+        EXPECT_EQ(
+            CAnalysisXml::ReadReplyInt64(c.pszName, nValue, c.bAllowMissing, c.reply, &m_tokener),
+            c.bResult)
             << c.reply;
         EXPECT_EQ(nValue, c.nValue) << c.reply;
         EXPECT_EQ(m_tokener.m_nClearCalls, c.nClears) << c.reply;
@@ -116,18 +121,20 @@ TEST(ParseInt64, DecimalPrefixWithSignAndLeadingWhiteSpace) {
         std::int64_t nValue;
     };
     const Case cases[] = {
-        {"42", 42},       {" \t\r\n-7", -7}, {"+5", 5},  {"12abc", 12}, {"1 2", 1}, {"", 0},
-        {"-", 0},         {"--1", 0},        {"x1", 0},  {"007", 7},    {"- 1", 0},
-        {"18446744073709551616", kMax},
+        {"42", 42}, {" \t\r\n-7", -7}, {"+5", 5},  {"12abc", 12},
+        {"1 2", 1}, {"", 0},           {"-", 0},   {"--1", 0},
+        {"x1", 0},  {"007", 7},        {"- 1", 0}, {"18446744073709551616", kMax},
     };
-    for (const auto& c : cases) EXPECT_EQ(CAnalysisXml::ParseInt64(c.pszText), c.nValue) << c.pszText;
+    for (const auto& c : cases)
+        EXPECT_EQ(CAnalysisXml::ParseInt64(c.pszText), c.nValue) << c.pszText;
 }
 
 TEST(ReadReplyStatus, GivesRootAndStatusText) {
     TiXmlDocument doc;
     const TiXmlElement* pRoot = nullptr;
     std::string strStatus;
-    ASSERT_TRUE(CAnalysisXml::ReadReplyStatus(Reply("233", "<token>t</token>"), doc, pRoot, strStatus));
+    ASSERT_TRUE(
+        CAnalysisXml::ReadReplyStatus(Reply("233", "<token>t</token>"), doc, pRoot, strStatus));
     ASSERT_NE(pRoot, nullptr);
     EXPECT_STREQ(pRoot->Value(), "reply");
     EXPECT_EQ(strStatus, "233");

@@ -16,10 +16,13 @@ struct WireCase {
 TEST(RequestTarget, OnlyBytesThatCannotTravelAreEscaped) {
     const WireCase cases[] = {
         {"plain target is unchanged",
-         CRequestTarget("/webrelay/resumebinaryupload/?").Fixed("&dis=61839204&tk=").QueryValue("tk1"),
+         CRequestTarget("/webrelay/resumebinaryupload/?")
+             .Fixed("&dis=61839204&tk=")
+             .QueryValue("tk1"),
          "/webrelay/resumebinaryupload/?&dis=61839204&tk=tk1"},
         {"already percent-encoded values stay as they are",
-         CRequestTarget("/x/?").Fixed("&na=").QueryValue("MTIwLmpwZw%3D%3D"), "/x/?&na=MTIwLmpwZw%3D%3D"},
+         CRequestTarget("/x/?").Fixed("&na=").QueryValue("MTIwLmpwZw%3D%3D"),
+         "/x/?&na=MTIwLmpwZw%3D%3D"},
         {"markup and line feed of an attribute text",
          CRequestTarget("/x/?").Fixed("&at=").QueryValue("<Tag>MA%3D%3D</Tag>\n<VN>2</VN>"),
          "/x/?&at=%3CTag%3EMA%3D%3D%3C/Tag%3E%0A%3CVN%3E2%3C/VN%3E"},
@@ -33,7 +36,8 @@ TEST(RequestTarget, OnlyBytesThatCannotTravelAreEscaped) {
          CRequestTarget("/webrelay/directdownload/").PathSegment("a/b?c").Fixed("/?&fi=1"),
          "/webrelay/directdownload/a%2Fb%3Fc/?&fi=1"},
         {"characters outside the URI alphabet",
-         CRequestTarget("/x/?").Fixed("&at=").QueryValue("\"\\^`{|}"), "/x/?&at=%22%5C%5E%60%7B%7C%7D"},
+         CRequestTarget("/x/?").Fixed("&at=").QueryValue("\"\\^`{|}"),
+         "/x/?&at=%22%5C%5E%60%7B%7C%7D"},
     };
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -54,12 +58,13 @@ TEST(RequestTarget, DesignedFormKeepsEveryByte) {
 namespace {
 
 TEST(HostName, OnlyPlainHostNamesAreUsedInAUrl) {
-    for (const char* pszHost : {"api.quillory.example", "web-2.quillory.example", "gw_1.example", "localhost"}) {
+    for (const char* pszHost :
+         {"api.quillory.example", "web-2.quillory.example", "gw_1.example", "localhost"}) {
         EXPECT_TRUE(HarborKestrel::IsUsableHostName(pszHost)) << pszHost;
     }
     // A host from a reply must not be able to add a path, credentials or another port.
-    for (const char* pszHost : {"", "evil.example/x?", "user@evil.example", "evil.example:8443", "a b",
-                                "evil.example#", "\xc3\xa9.example"}) {
+    for (const char* pszHost : {"", "evil.example/x?", "user@evil.example", "evil.example:8443",
+                                "a b", "evil.example#", "\xc3\xa9.example"}) {
         EXPECT_FALSE(HarborKestrel::IsUsableHostName(pszHost)) << pszHost;
     }
 }

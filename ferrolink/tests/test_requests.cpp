@@ -1,16 +1,16 @@
 // Exact request targets, header lines and bodies of every request kind.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "protocol/folder_requests.h"
 #include "protocol/sign_in.h"
 #include "protocol/transfer.h"
-#include "support/session_fixture.h"
 #include "support/scratch_path.h"
+#include "support/session_fixture.h"
 
 using namespace HarborKestrel;
 
@@ -38,10 +38,14 @@ TEST_F(RequestTable, EveryRequestKindSendsItsDesignedTargetHeadersAndBody) {
     const char* web = "web.quillory.example";
     const RequestCase cases[] = {
         {"service gateway",
-         [](std::string& r) { return RequestServiceGateway(u"alice", u"900150983cd24fb0d6963f7d28e17f72", r); },
+         [](std::string& r) {
+             return RequestServiceGateway(u"alice", u"900150983cd24fb0d6963f7d28e17f72", r);
+         },
          "api.quillory.example", "/member/requestservicegateway/",
-         kDecl + "<requestservicegateway><userid>alice</userid><password>900150983cd24fb0d6963f7d28e17f72"
-                 "</password><language>zh_TW</language><service>1</service></requestservicegateway>"},
+         kDecl +
+             "<requestservicegateway><userid>alice</"
+             "userid><password>900150983cd24fb0d6963f7d28e17f72"
+             "</password><language>zh_TW</language><service>1</service></requestservicegateway>"},
         {"sync folder", [](std::string& r) { return GetMySyncFolder(r); }, info,
          "/folder/getmysyncfolder/",
          kDecl + "<getmysyncfolder><userid>alice</userid><token>tk1</token></getmysyncfolder>"},
@@ -50,15 +54,18 @@ TEST_F(RequestTable, EveryRequestKindSendsItsDesignedTargetHeadersAndBody) {
                  "<folderid>77</folderid><computerseq>1</computerseq><page><pageno>1</pageno>"
                  "<pagesize>5</pagesize><enable>0</enable></page><sortby>2</sortby>"
                  "<sortdirection>1</sortdirection></browse>"},
-        {"propfind folder", [](std::string& r) { return PropFind(77, u"Quillory", EntryKind::Folder, r); },
-         info, "/find/propfind/",
+        {"propfind folder",
+         [](std::string& r) { return PropFind(77, u"Quillory", EntryKind::Folder, r); }, info,
+         "/find/propfind/",
          kDecl + "<propfind><token>tk1</token><userid>alice</userid><parent>77</parent>"
                  "<find>UXVpbGxvcnk%3D</find><type>system.folder</type></propfind>"},
-        {"propfind file", [](std::string& r) { return PropFind(-5, u"book.info", EntryKind::File, r); },
-         info, "/find/propfind/",
+        {"propfind file",
+         [](std::string& r) { return PropFind(-5, u"book.info", EntryKind::File, r); }, info,
+         "/find/propfind/",
          kDecl + "<propfind><token>tk1</token><userid>alice</userid><parent>-5</parent>"
                  "<find>Ym9vay5pbmZv</find><type>system.file</type></propfind>"},
-        {"create folder", [](std::string& r) { return CreateFolder(12, r); }, info, "/folder/create/",
+        {"create folder", [](std::string& r) { return CreateFolder(12, r); }, info,
+         "/folder/create/",
          kDecl + "<create><token>tk1</token><userid>alice</userid><parent>12</parent>"
                  "<isencrypted>1</isencrypted><display>UXVpbGxvcnk%3D</display></create>"},
         {"rename", [](std::string& r) { return RenameFile(9, u"\u00e9\u20ac.txt", r); }, info,
@@ -67,7 +74,8 @@ TEST_F(RequestTable, EveryRequestKindSendsItsDesignedTargetHeadersAndBody) {
                  "<display>w6nigqwudHh0</display><isencrypted>0</isencrypted></rename>"},
         {"remove", [](std::string& r) { return RemoveFile(-9223372036854775807LL - 1, r); }, info,
          "/file/remove/",
-         kDecl + "<remove><token>tk1</token><userid>alice</userid><id>-9223372036854775808</id></remove>"},
+         kDecl + "<remove><token>tk1</token><userid>alice</userid><id>-9223372036854775808</id></"
+                 "remove>"},
         {"update attribute",
          [](std::string& r) {
              const std::string strAttr = "<Tag>aGk%3D</Tag>\n";
@@ -76,12 +84,14 @@ TEST_F(RequestTable, EveryRequestKindSendsItsDesignedTargetHeadersAndBody) {
          info, "/file/updateattribute/",
          kDecl + "<updateattribute><token>tk1</token><userid>alice</userid><fileid>9</fileid>"
                  "<attribute><Tag>aGk%3D</Tag>\n</attribute></updateattribute>"},
-        {"update attribute, none", [](std::string& r) { return UpdateAttribute(9, nullptr, r); }, info,
-         "/file/updateattribute/",
+        {"update attribute, none", [](std::string& r) { return UpdateAttribute(9, nullptr, r); },
+         info, "/file/updateattribute/",
          kDecl + "<updateattribute><token>tk1</token><userid>alice</userid><fileid>9</fileid>"
                  "<attribute></attribute></updateattribute>"},
-        {"entry info", [](std::string& r) { return GetEntryInfo(31, r); }, info, "/fsentry/getentryinfo/",
-         kDecl + "<getentryinfo><token>tk1</token><isfolder>0</isfolder><entryid>31</entryid></getentryinfo>"},
+        {"entry info", [](std::string& r) { return GetEntryInfo(31, r); }, info,
+         "/fsentry/getentryinfo/",
+         kDecl + "<getentryinfo><token>tk1</token><isfolder>0</isfolder><entryid>31</entryid></"
+                 "getentryinfo>"},
         {"init upload, new file",
          [](std::string& r) {
              InitUploadParams p;
@@ -93,8 +103,8 @@ TEST_F(RequestTable, EveryRequestKindSendsItsDesignedTargetHeadersAndBody) {
              return InitBinaryUpload(p, r);
          },
          web,
-         "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=MTIwLmpwZw%3D%3D&pa=6&at=" + kAttribute +
-             "&sg=" + kSha + "&fs=20000",
+         "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=MTIwLmpwZw%3D%3D&pa=6&at=" +
+             kAttribute + "&sg=" + kSha + "&fs=20000",
          ""},
         {"init upload, replacing",
          [](std::string& r) {
@@ -117,10 +127,13 @@ TEST_F(RequestTable, EveryRequestKindSendsItsDesignedTargetHeadersAndBody) {
              p.strChecksum = kSha;
              return InitBinaryUpload(p, r);
          },
-         web, "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=MA%3D%3D&pa=6&sg=" + kSha + "&fs=0", ""},
+         web,
+         "/webrelay/initbinaryupload/?&dis=61839204&tk=tk1&na=MA%3D%3D&pa=6&sg=" + kSha + "&fs=0",
+         ""},
         {"resume", [](std::string& r) { return ResumeBinaryUpload("X-1", "bytes", r); }, web,
          "/webrelay/resumebinaryupload/?&dis=61839204&tk=tk1&tx=X-1", "bytes"},
-        {"finish, no latest checksum", [](std::string& r) { return FinishBinaryUpload("X-1", "", r); }, web,
+        {"finish, no latest checksum",
+         [](std::string& r) { return FinishBinaryUpload("X-1", "", r); }, web,
          "/webrelay/finishbinaryupload/?&dis=61839204&tk=tk1&tx=X-1&lsg=", ""},
         {"finish", [](std::string& r) { return FinishBinaryUpload("X-1", kSha, r); }, web,
          "/webrelay/finishbinaryupload/?&dis=61839204&tk=tk1&tx=X-1&lsg=" + kSha, ""},
@@ -147,7 +160,8 @@ TEST_F(RequestTable, DownloadTargetCarriesTheTokenAsAPathSegment) {
     const auto path = ScratchPath("request_table_download");
     ASSERT_TRUE(DirectDownload(73, path));
     EXPECT_EQ(m_transport.Last().strHost, "web.quillory.example");
-    EXPECT_EQ(m_transport.Last().strTarget, "/webrelay/directdownload/tk1/?&dis=61839204&fi=73&pv=0");
+    EXPECT_EQ(m_transport.Last().strTarget,
+              "/webrelay/directdownload/tk1/?&dis=61839204&fi=73&pv=0");
     EXPECT_EQ(m_transport.Last().headerLines, kCommon);
     EXPECT_EQ(m_transport.Last().body, "");
     std::filesystem::remove(path);
@@ -162,17 +176,19 @@ TEST_F(RequestTable, AcquireTokenIsSignedAndCarriesItsHeadersInOrder) {
     EXPECT_EQ(request.strTarget, "/member/acquiretoken/");
     ASSERT_EQ(request.headerLines.size(), 5u);
     EXPECT_EQ(request.headerLines[0], "Cookie:sid=61839204");
-    EXPECT_EQ(std::vector<std::string>(request.headerLines.begin() + 1, request.headerLines.begin() + 4),
-              kCommon);
+    EXPECT_EQ(
+        std::vector<std::string>(request.headerLines.begin() + 1, request.headerLines.begin() + 4),
+        kCommon);
 
     // Authorization:nonce="N",signature_method="HMAC-SHA1",timestamp="T",signature="S"
     const std::string& auth = request.headerLines[4];
     long long nNonce = 0, nTime = 0;
     char szSignature[128] = {};
-    ASSERT_EQ(std::sscanf(auth.c_str(),
-                          "Authorization:nonce=\"%lld\",signature_method=\"HMAC-SHA1\",timestamp=\"%lld\","
-                          "signature=\"%127[^\"]\"",
-                          &nNonce, &nTime, szSignature),
+    ASSERT_EQ(std::sscanf(
+                  auth.c_str(),
+                  "Authorization:nonce=\"%lld\",signature_method=\"HMAC-SHA1\",timestamp=\"%lld\","
+                  "signature=\"%127[^\"]\"",
+                  &nNonce, &nTime, szSignature),
               3)
         << auth;
     EXPECT_EQ(auth.back(), '"');
@@ -180,7 +196,8 @@ TEST_F(RequestTable, AcquireTokenIsSignedAndCarriesItsHeadersInOrder) {
     EXPECT_LE(nNonce - nTime, 32767);
     EXPECT_NEAR(static_cast<double>(nTime), static_cast<double>(std::time(nullptr)), 5.0);
     const std::string strSignature = szSignature;
-    EXPECT_EQ(strSignature, SignatureFor(static_cast<std::int32_t>(nNonce), static_cast<std::int32_t>(nTime)));
+    EXPECT_EQ(strSignature,
+              SignatureFor(static_cast<std::int32_t>(nNonce), static_cast<std::int32_t>(nTime)));
     EXPECT_EQ(strSignature.find_first_of("=+/"), std::string::npos);
     EXPECT_EQ(request.body, kDecl + "<aaa><userid>alice</userid><password>d1gest</password><time>" +
                                 std::to_string(nTime) + "</time></aaa>");
@@ -199,9 +216,11 @@ TEST_F(RequestTable, ValuesInsertedIntoBodiesAreEscapedAsXml) {
     m_transport.Reply(Reply(""));
     std::string strReply;
     ASSERT_TRUE(GetMySyncFolder(strReply));
-    EXPECT_EQ(m_transport.Last().body,
-              kDecl + "<getmysyncfolder><userid>a&lt;b&gt;&amp;&quot;c&apos;</userid><token>t&amp;k</token>"
-                      "</getmysyncfolder>");
+    EXPECT_EQ(
+        m_transport.Last().body,
+        kDecl +
+            "<getmysyncfolder><userid>a&lt;b&gt;&amp;&quot;c&apos;</userid><token>t&amp;k</token>"
+            "</getmysyncfolder>");
 }
 
 TEST_F(RequestTable, WithoutASignInNothingIsSent) {

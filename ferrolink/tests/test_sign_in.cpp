@@ -19,10 +19,13 @@ protected:
         Harbor::ReleaseIOManager(m_pManager);
         SessionFixture::TearDown();
     }
-    void QueueGateway() { m_transport.Reply(Reply("<servicegateway>gw.quillory.example</servicegateway>")); }
+    void QueueGateway() {
+        m_transport.Reply(Reply("<servicegateway>gw.quillory.example</servicegateway>"));
+    }
     void QueueToken() {
-        m_transport.Reply(Reply("<token>TOK</token><inforelay>info.quillory.example</inforelay>"
-                                "<webrelay>web.quillory.example</webrelay>"));
+        m_transport.Reply(
+            Reply("<token>TOK</token><inforelay>info.quillory.example</inforelay>"
+                  "<webrelay>web.quillory.example</webrelay>"));
     }
 
     Harbor::IVaultIOlayout* m_pManager = nullptr;
@@ -37,7 +40,8 @@ TEST_F(SignIn, FullSignInStoresSessionAndTokenRecord) {
     EXPECT_EQ(m_transport.m_requests[0].strHost, "api.quillory.example");
     EXPECT_EQ(m_transport.m_requests[1].strHost, "gw.quillory.example");
     // MD5 of the password "abc".
-    EXPECT_NE(m_transport.m_requests[0].body.find("<password>900150983cd24fb0d6963f7d28e17f72</password>"),
+    EXPECT_NE(m_transport.m_requests[0].body.find(
+                  "<password>900150983cd24fb0d6963f7d28e17f72</password>"),
               std::string::npos);
 
     const CloudSession& session = TheCloudSession();
@@ -48,8 +52,10 @@ TEST_F(SignIn, FullSignInStoresSessionAndTokenRecord) {
     EXPECT_EQ(session.m_strInfoRelay, u"info.quillory.example");
     EXPECT_EQ(session.m_strWebRelay, u"web.quillory.example");
 
-    const std::string kRecord = "TOK////info.quillory.example////web.quillory.example////gw.quillory.example////";
-    EXPECT_EQ(m_tokener.m_strBytes, std::string(kRecord.c_str(), kRecord.size() + 1));  // counts the zero
+    const std::string kRecord =
+        "TOK////info.quillory.example////web.quillory.example////gw.quillory.example////";
+    EXPECT_EQ(m_tokener.m_strBytes,
+              std::string(kRecord.c_str(), kRecord.size() + 1));  // counts the zero
 }
 
 TEST_F(SignIn, SetBytesResultBecomesTheResult) {
@@ -74,8 +80,9 @@ TEST_F(SignIn, StoredTokenRecordSignsInWithoutAnyExchange) {
 }
 
 TEST_F(SignIn, DamagedTokenRecordFallsBackToAFullSignIn) {
-    for (const std::string& strRecord : {std::string("T2////i.example"), std::string("////////////////"),
-                                         std::string("\0T////i////w////g////", 20)}) {
+    for (const std::string& strRecord :
+         {std::string("T2////i.example"), std::string("////////////////"),
+          std::string("\0T////i////w////g////", 20)}) {
         SCOPED_TRACE(strRecord);
         m_transport.m_requests.clear();
         m_tokener.m_strBytes = strRecord;
@@ -117,11 +124,24 @@ TEST_F(SignIn, RepliesAreReadByTheSignInRules) {
         {"token status 2", {kGateway, Reply("", "2")}, 1, 2},
         {"token status 234", {kGateway, Reply("", "234")}, 1, 2},
         {"token reply without status", {kGateway, "<r><token>x</token></r>"}, 1, 2},
-        {"token reply without token", {kGateway, Reply("<inforelay>i</inforelay><webrelay>w</webrelay>")}, 1, 2},
-        // Empty values could never serve a request; a session made of them would pass for a sign-in.
-        {"token reply with an empty token", {kGateway, Reply("<token/><inforelay>i</inforelay><webrelay>w</webrelay>")}, 1, 2},
-        {"token reply with an empty inforelay", {kGateway, Reply("<token>t</token><inforelay></inforelay><webrelay>w</webrelay>")}, 1, 2},
-        {"token reply with an empty webrelay", {kGateway, Reply("<token>t</token><inforelay>i</inforelay><webrelay/>")}, 1, 2},
+        {"token reply without token",
+         {kGateway, Reply("<inforelay>i</inforelay><webrelay>w</webrelay>")},
+         1,
+         2},
+        // Empty values could never serve a request; a session made of them would pass for a
+        // sign-in.
+        {"token reply with an empty token",
+         {kGateway, Reply("<token/><inforelay>i</inforelay><webrelay>w</webrelay>")},
+         1,
+         2},
+        {"token reply with an empty inforelay",
+         {kGateway, Reply("<token>t</token><inforelay></inforelay><webrelay>w</webrelay>")},
+         1,
+         2},
+        {"token reply with an empty webrelay",
+         {kGateway, Reply("<token>t</token><inforelay>i</inforelay><webrelay/>")},
+         1,
+         2},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.pszName);

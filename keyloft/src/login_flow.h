@@ -4,42 +4,42 @@
 // CreateLoginFrm returns.
 #pragma once
 
-#include "keyloft/keyloft.h"
-
 #include <functional>
 #include <string>
 
+#include "keyloft/keyloft.h"
+
 class CLoginFlow {
- public:
-  enum class Outcome {
-    NoAccount,   // nothing checked: the account is empty
-    NoPassword,  // nothing checked: the password is empty
-    Ignored,     // a check is running already, or the window is done
-    Refused,     // OnLogin refused; the window stays
-    Accepted,    // OnLogin accepted; the window closes
-    Abandoned,   // the user gave up while OnLogin ran; the window closes
-  };
+public:
+    enum class Outcome {
+        NoAccount,   // nothing checked: the account is empty
+        NoPassword,  // nothing checked: the password is empty
+        Ignored,     // a check is running already, or the window is done
+        Refused,     // OnLogin refused; the window stays
+        Accepted,    // OnLogin accepted; the window closes
+        Abandoned,   // the user gave up while OnLogin ran; the window closes
+    };
 
-  explicit CLoginFlow(IKeyloft* pKeyloft) : m_pKeyloft(pKeyloft) {}
+    explicit CLoginFlow(IKeyloft* pKeyloft) : m_pKeyloft(pKeyloft) {}
 
-  // Checks the credentials through OnLogin. `beforeCheck` runs right before
-  // OnLogin is called (the window shows that it is checking).
-  Outcome Submit(const std::u16string& strAccount, const std::u16string& strPassword,
-                 const std::function<void()>& beforeCheck = {});
-  // The user gave up. The window is done at once unless a check runs; then it
-  // is done when OnLogin returns.
-  void GiveUp();
+    // Checks the credentials through OnLogin. `beforeCheck` runs right before
+    // OnLogin is called (the window shows that it is checking).
+    Outcome Submit(const std::u16string& strAccount, const std::u16string& strPassword,
+                   const std::function<void()>& beforeCheck = {});
+    // The user gave up. The window is done at once unless a check runs; then it
+    // is done when OnLogin returns.
+    void GiveUp();
 
-  bool IsBusy() const { return m_bBusy; }
-  bool HasGivenUp() const { return m_bGaveUp; }
-  bool IsFinished() const { return m_bFinished; }
-  // Non-zero once OnLogin accepted the credentials, zero otherwise.
-  int Result() const { return m_nResult; }
+    bool IsBusy() const { return m_bBusy; }
+    bool HasGivenUp() const { return m_bGaveUp; }
+    bool IsFinished() const { return m_bFinished; }
+    // Non-zero once OnLogin accepted the credentials, zero otherwise.
+    int Result() const { return m_nResult; }
 
- private:
-  IKeyloft* m_pKeyloft;
-  bool m_bBusy = false;
-  bool m_bGaveUp = false;
-  bool m_bFinished = false;
-  int m_nResult = 0;
+private:
+    IKeyloft* m_pKeyloft;
+    bool m_bBusy = false;
+    bool m_bGaveUp = false;
+    bool m_bFinished = false;
+    int m_nResult = 0;
 };

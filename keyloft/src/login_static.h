@@ -6,17 +6,17 @@
 #include <skin/controls.h>
 
 class CLoginStatic : public COwnStatic {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  CLoginStatic(int nId, QWidget* parent, QRgb color, Qt::Alignment align = Qt::AlignLeft);
+public:
+    CLoginStatic(int nId, QWidget* parent, QRgb color, Qt::Alignment align = Qt::AlignLeft);
 
-  void SetColor(QRgb color);
-  QRgb Color() const { return m_clrText; }
+    void SetColor(QRgb color);
+    QRgb Color() const { return m_clrText; }
 
-  void DrawInto(QPainter& dc, int x, int y) const;
+    void DrawInto(QPainter& dc, int x, int y) const;
 
- private:
-  QRgb m_clrText;
-  Qt::Alignment m_align;
+private:
+    QRgb m_clrText;
+    Qt::Alignment m_align;
 };

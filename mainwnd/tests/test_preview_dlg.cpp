@@ -1,12 +1,5 @@
 // The item panel's list: inserting, finding, marking, loading from the data
 // set, and the removal step that runs when the panel is composed.
-#include <gtest/gtest.h>
-
-#include "fake_data_set.h"
-#include "preview_dlg.h"
-
-#include <shell/item_kind.h>
-
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -14,244 +7,250 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <shell/item_kind.h>
+
+#include "fake_data_set.h"
+#include "preview_dlg.h"
 
 using mainwnd::test::FakeDataSet;
 
 namespace {
 
 class PreviewDlgTest : public testing::Test {
- protected:
-  PreviewDlgTest() : panel(nullptr, &dataSet, [this] { ++syncRequests; }) {}
+protected:
+    PreviewDlgTest() : panel(nullptr, &dataSet, [this] { ++syncRequests; }) {}
 
-  void Render() {
-    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
-    QPainter dc(&target);
-    panel.RenderInto(dc, 0, 0);
-  }
+    void Render() {
+        QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+        QPainter dc(&target);
+        panel.RenderInto(dc, 0, 0);
+    }
 
-  QString MakeFile(const QString& name) {
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("capture");
-    return path;
-  }
+    QString MakeFile(const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("capture");
+        return path;
+    }
 
-  QTemporaryDir folder;
-  FakeDataSet dataSet;
-  int syncRequests = 0;
-  CPreviewDlg panel;
+    QTemporaryDir folder;
+    FakeDataSet dataSet;
+    int syncRequests = 0;
+    CPreviewDlg panel;
 };
 
 std::vector<std::int64_t> Ids(const CPreviewDlg& panel) {
-  std::vector<std::int64_t> ids;
-  for (int i = 0; i < panel.ItemCount(); ++i) ids.push_back(panel.Item(i)->m_nFileId);
-  return ids;
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < panel.ItemCount(); ++i) ids.push_back(panel.Item(i)->m_nFileId);
+    return ids;
 }
 
 TEST_F(PreviewDlgTest, InsertsAtTheEndOrBeforeAnIndex) {
-  panel.InsertItem("/d/a.txt", kKindText, 1, 0, -1, true);
-  panel.InsertItem("/d/b.txt", kKindText, 2, 0, -1, true);
-  panel.InsertItem("/d/c.png", kKindImage, 3, 0, 0, false);   // a report: at the top
-  panel.InsertItem("/d/d.png", kKindImage, 4, 0, 2, false);
-  panel.InsertItem("/d/e.png", kKindImage, 5, 0, 99, false);  // past the end: appended
-  EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{3, 1, 4, 2, 5}));
-  const PreviewItem* item = panel.Item(0);
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->m_strLocalPath, "/d/c.png");
-  EXPECT_EQ(item->m_nKind, kKindImage);
-  EXPECT_FALSE(item->m_pCell->m_bLoaded);
-  EXPECT_EQ(item->m_nRemove, 0);
+    panel.InsertItem("/d/a.txt", kKindText, 1, 0, -1, true);
+    panel.InsertItem("/d/b.txt", kKindText, 2, 0, -1, true);
+    panel.InsertItem("/d/c.png", kKindImage, 3, 0, 0, false);  // a report: at the top
+    panel.InsertItem("/d/d.png", kKindImage, 4, 0, 2, false);
+    panel.InsertItem("/d/e.png", kKindImage, 5, 0, 99, false);  // past the end: appended
+    EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{3, 1, 4, 2, 5}));
+    const PreviewItem* item = panel.Item(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_strLocalPath, "/d/c.png");
+    EXPECT_EQ(item->m_nKind, kKindImage);
+    EXPECT_FALSE(item->m_pCell->m_bLoaded);
+    EXPECT_EQ(item->m_nRemove, 0);
 }
 
 TEST_F(PreviewDlgTest, ARenamedCaptureKeepsItsPlaceAndSelectionWithItsNewFile) {
-  panel.InsertItem(MakeFile("old.txt"), kKindText, 1, 0, -1, true);
-  panel.InsertItem(MakeFile("other.txt"), kKindText, 2, 0, -1, true);
-  panel.SelectItem(0, false);
-  const QString renamed = MakeFile("new.txt");
-  panel.SetItemFile(0, renamed, kKindText);
-  EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{1, 2}));
-  EXPECT_EQ(panel.ItemPath(0), renamed);
-  EXPECT_TRUE(panel.Item(0)->m_pCell->m_bSelected);
-  EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
-  // Deleting it afterwards removes the file it has now.
-  panel.MarkItemForRemoval(0, false);
-  Render();
-  EXPECT_FALSE(QFile::exists(renamed));
-  EXPECT_EQ(dataSet.Removed(), std::vector<std::int64_t>{1});
+    panel.InsertItem(MakeFile("old.txt"), kKindText, 1, 0, -1, true);
+    panel.InsertItem(MakeFile("other.txt"), kKindText, 2, 0, -1, true);
+    panel.SelectItem(0, false);
+    const QString renamed = MakeFile("new.txt");
+    panel.SetItemFile(0, renamed, kKindText);
+    EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(panel.ItemPath(0), renamed);
+    EXPECT_TRUE(panel.Item(0)->m_pCell->m_bSelected);
+    EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
+    // Deleting it afterwards removes the file it has now.
+    panel.MarkItemForRemoval(0, false);
+    Render();
+    EXPECT_FALSE(QFile::exists(renamed));
+    EXPECT_EQ(dataSet.Removed(), std::vector<std::int64_t>{1});
 }
 
 TEST_F(PreviewDlgTest, FindsTheFirstItemWithAnId) {
-  panel.InsertItem("/d/a.txt", kKindText, 7, 0, -1, true);
-  panel.InsertItem("/d/b.txt", kKindText, 8, 0, -1, true);
-  panel.InsertItem("/d/c.txt", kKindText, 8, 0, -1, true);
-  EXPECT_EQ(panel.FindItem(7), 0);
-  EXPECT_EQ(panel.FindItem(8), 1);
-  EXPECT_EQ(panel.FindItem(9), -1);
-  EXPECT_EQ(panel.FileIdAt(2), 8);
-  EXPECT_EQ(panel.FileIdAt(3), 0);
-  EXPECT_EQ(panel.FileIdAt(-1), 0);
-  EXPECT_EQ(panel.Item(3), nullptr);
+    panel.InsertItem("/d/a.txt", kKindText, 7, 0, -1, true);
+    panel.InsertItem("/d/b.txt", kKindText, 8, 0, -1, true);
+    panel.InsertItem("/d/c.txt", kKindText, 8, 0, -1, true);
+    EXPECT_EQ(panel.FindItem(7), 0);
+    EXPECT_EQ(panel.FindItem(8), 1);
+    EXPECT_EQ(panel.FindItem(9), -1);
+    EXPECT_EQ(panel.FileIdAt(2), 8);
+    EXPECT_EQ(panel.FileIdAt(3), 0);
+    EXPECT_EQ(panel.FileIdAt(-1), 0);
+    EXPECT_EQ(panel.Item(3), nullptr);
 }
 
 TEST_F(PreviewDlgTest, MarksTheFirstItemWithAnIdLoaded) {
-  panel.InsertItem("/d/a.m4a", kKindRecording, 5, 0, -1, false);
-  panel.InsertItem("/d/b.m4a", kKindRecording, 5, 0, -1, false);
-  panel.MarkItemLoaded(6);  // unknown: nothing changes
-  EXPECT_FALSE(panel.Item(0)->m_pCell->m_bLoaded);
-  panel.MarkItemLoaded(5);
-  EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
-  EXPECT_FALSE(panel.Item(1)->m_pCell->m_bLoaded);
+    panel.InsertItem("/d/a.m4a", kKindRecording, 5, 0, -1, false);
+    panel.InsertItem("/d/b.m4a", kKindRecording, 5, 0, -1, false);
+    panel.MarkItemLoaded(6);  // unknown: nothing changes
+    EXPECT_FALSE(panel.Item(0)->m_pCell->m_bLoaded);
+    panel.MarkItemLoaded(5);
+    EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
+    EXPECT_FALSE(panel.Item(1)->m_pCell->m_bLoaded);
 }
 
 TEST_F(PreviewDlgTest, MarkingIgnoresIndexesOutsideTheList) {
-  panel.InsertItem("/d/a.txt", kKindText, 1, 0, -1, true);
-  panel.MarkItemForRemoval(-1, true);
-  panel.MarkItemForRemoval(1, false);
-  Render();
-  EXPECT_EQ(panel.ItemCount(), 1);
-  EXPECT_TRUE(dataSet.Removed().empty());
-  EXPECT_EQ(syncRequests, 0);
+    panel.InsertItem("/d/a.txt", kKindText, 1, 0, -1, true);
+    panel.MarkItemForRemoval(-1, true);
+    panel.MarkItemForRemoval(1, false);
+    Render();
+    EXPECT_EQ(panel.ItemCount(), 1);
+    EXPECT_TRUE(dataSet.Removed().empty());
+    EXPECT_EQ(syncRequests, 0);
 }
 
 TEST_F(PreviewDlgTest, MarkedItemsStayUntilTheNextRendering) {
-  panel.InsertItem(MakeFile("a.txt"), kKindText, 1, 0, -1, true);
-  panel.MarkItemForRemoval(0, true);
-  EXPECT_EQ(panel.ItemCount(), 1);
-  EXPECT_EQ(panel.Item(0)->m_nRemove, 1);
-  EXPECT_TRUE(QFile::exists(folder.filePath("a.txt")));
+    panel.InsertItem(MakeFile("a.txt"), kKindText, 1, 0, -1, true);
+    panel.MarkItemForRemoval(0, true);
+    EXPECT_EQ(panel.ItemCount(), 1);
+    EXPECT_EQ(panel.Item(0)->m_nRemove, 1);
+    EXPECT_TRUE(QFile::exists(folder.filePath("a.txt")));
 }
 
 TEST_F(PreviewDlgTest, RenderingRemovesMarkedItemsAndAsksForOneSync) {
-  ASSERT_TRUE(folder.isValid());
-  panel.InsertItem(MakeFile("a.txt"), kKindText, 11, 0, -1, true);
-  panel.InsertItem(MakeFile("b.png"), kKindImage, 12, 0, -1, true);
-  panel.InsertItem(MakeFile("c.png"), kKindImage, 13, 0, -1, true);
-  panel.InsertItem(MakeFile("d.m4a"), kKindRecording, 14, 0, -1, true);
-  // Two neighbours and the last one.
-  panel.MarkItemForRemoval(1, false);
-  panel.MarkItemForRemoval(2, false);
-  panel.MarkItemForRemoval(3, true);
-  Render();
-  EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{11}));
-  EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{12, 13, 14}));
-  EXPECT_TRUE(QFile::exists(folder.filePath("a.txt")));
-  EXPECT_FALSE(QFile::exists(folder.filePath("b.png")));
-  EXPECT_FALSE(QFile::exists(folder.filePath("c.png")));
-  EXPECT_FALSE(QFile::exists(folder.filePath("d.m4a")));
-  EXPECT_EQ(syncRequests, 1);
-  // Nothing left to remove: no further sync.
-  Render();
-  EXPECT_EQ(syncRequests, 1);
+    ASSERT_TRUE(folder.isValid());
+    panel.InsertItem(MakeFile("a.txt"), kKindText, 11, 0, -1, true);
+    panel.InsertItem(MakeFile("b.png"), kKindImage, 12, 0, -1, true);
+    panel.InsertItem(MakeFile("c.png"), kKindImage, 13, 0, -1, true);
+    panel.InsertItem(MakeFile("d.m4a"), kKindRecording, 14, 0, -1, true);
+    // Two neighbours and the last one.
+    panel.MarkItemForRemoval(1, false);
+    panel.MarkItemForRemoval(2, false);
+    panel.MarkItemForRemoval(3, true);
+    Render();
+    EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{11}));
+    EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{12, 13, 14}));
+    EXPECT_TRUE(QFile::exists(folder.filePath("a.txt")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("b.png")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("c.png")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("d.m4a")));
+    EXPECT_EQ(syncRequests, 1);
+    // Nothing left to remove: no further sync.
+    Render();
+    EXPECT_EQ(syncRequests, 1);
 }
 
 TEST_F(PreviewDlgTest, ARecordGoesEvenWhenItsLocalFileIsAlreadyGone) {
-  panel.InsertItem(folder.filePath("never-written.txt"), kKindText, 21, 0, -1, true);
-  panel.MarkItemForRemoval(0, false);
-  Render();
-  EXPECT_EQ(panel.ItemCount(), 0);
-  EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{21}));
-  EXPECT_EQ(syncRequests, 1);
+    panel.InsertItem(folder.filePath("never-written.txt"), kKindText, 21, 0, -1, true);
+    panel.MarkItemForRemoval(0, false);
+    Render();
+    EXPECT_EQ(panel.ItemCount(), 0);
+    EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{21}));
+    EXPECT_EQ(syncRequests, 1);
 }
 
 TEST_F(PreviewDlgTest, RemovalDeletesOnlyTheFileNotAFolder) {
-  // A path that names a folder, even an empty one, is left alone.
-  ASSERT_TRUE(QDir(folder.path()).mkpath("sub"));
-  panel.InsertItem(folder.filePath("sub"), kKindOther, 31, 0, -1, true);
-  panel.MarkItemForRemoval(0, false);
-  Render();
-  EXPECT_TRUE(QDir(folder.filePath("sub")).exists());
-  EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{31}));
+    // A path that names a folder, even an empty one, is left alone.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("sub"));
+    panel.InsertItem(folder.filePath("sub"), kKindOther, 31, 0, -1, true);
+    panel.MarkItemForRemoval(0, false);
+    Render();
+    EXPECT_TRUE(QDir(folder.filePath("sub")).exists());
+    EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{31}));
 }
 
 TEST_F(PreviewDlgTest, RemovalNeverDeletesAFileOutsideTheDataFolder) {
-  // A damaged record file can hold any name; the panel's path is built from it.
-  ASSERT_TRUE(QDir(folder.path()).mkpath("Data/sub"));
-  const QString victim = MakeFile("victim.txt");
-  FakeDataSet damaged((folder.path() + "/Data").toStdU16String());
-  damaged.records = {{61, u"../victim.txt", 0}, {62, u"sub/../../victim.txt", 0}, {63, u"..", 0}};
-  CPreviewDlg loaded(nullptr, &damaged, [] {});
-  loaded.LoadItems(&damaged);
-  ASSERT_EQ(loaded.ItemCount(), 3);
-  for (int i = 0; i < 3; ++i) loaded.MarkItemForRemoval(i, false);
-  QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
-  QPainter dc(&target);
-  loaded.RenderInto(dc, 0, 0);
-  EXPECT_TRUE(QFile::exists(victim));
-  EXPECT_EQ(loaded.ItemCount(), 0);
-  EXPECT_EQ(damaged.Removed(), (std::vector<std::int64_t>{61, 62, 63}));
+    // A damaged record file can hold any name; the panel's path is built from it.
+    ASSERT_TRUE(QDir(folder.path()).mkpath("Data/sub"));
+    const QString victim = MakeFile("victim.txt");
+    FakeDataSet damaged((folder.path() + "/Data").toStdU16String());
+    damaged.records = {{61, u"../victim.txt", 0}, {62, u"sub/../../victim.txt", 0}, {63, u"..", 0}};
+    CPreviewDlg loaded(nullptr, &damaged, [] {});
+    loaded.LoadItems(&damaged);
+    ASSERT_EQ(loaded.ItemCount(), 3);
+    for (int i = 0; i < 3; ++i) loaded.MarkItemForRemoval(i, false);
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter dc(&target);
+    loaded.RenderInto(dc, 0, 0);
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_EQ(loaded.ItemCount(), 0);
+    EXPECT_EQ(damaged.Removed(), (std::vector<std::int64_t>{61, 62, 63}));
 }
 
 TEST_F(PreviewDlgTest, LoadsEveryRecordInOrderAsLoaded) {
-  FakeDataSet records(u"/acct/Data");
-  records.records = {{101, u"note.txt", 1000},
-                     {0, u"deleted.png", 0},
-                     {102, u"Photo.PNG", 2000},
-                     {103, u"memo.m4a", 3000},
-                     {104, u"archive", 4000}};
-  panel.LoadItems(&records);
-  ASSERT_EQ(Ids(panel), (std::vector<std::int64_t>{101, 102, 103, 104}));
-  // The count is asked before every index and once more at the end.
-  EXPECT_EQ(records.CountCalls(), 6);
-  const int kinds[] = {kKindText, kKindImage, kKindRecording, kKindOther};
-  const char* paths[] = {"/acct/Data/note.txt", "/acct/Data/Photo.PNG", "/acct/Data/memo.m4a",
-                         "/acct/Data/archive"};
-  for (int i = 0; i < 4; ++i) {
-    const PreviewItem* item = panel.Item(i);
-    EXPECT_EQ(item->m_nKind, kinds[i]) << i;
-    EXPECT_EQ(item->m_strLocalPath, QString::fromLatin1(paths[i])) << i;
-    // A text clip is ready only once its file could be read (there is none here).
-    EXPECT_EQ(item->m_pCell->m_bLoaded, kinds[i] != kKindText) << i;
-  }
-  EXPECT_EQ(panel.Item(1)->m_strTime, CPreviewDlg::TimeLabel(2000));
+    FakeDataSet records(u"/acct/Data");
+    records.records = {{101, u"note.txt", 1000},
+                       {0, u"deleted.png", 0},
+                       {102, u"Photo.PNG", 2000},
+                       {103, u"memo.m4a", 3000},
+                       {104, u"archive", 4000}};
+    panel.LoadItems(&records);
+    ASSERT_EQ(Ids(panel), (std::vector<std::int64_t>{101, 102, 103, 104}));
+    // The count is asked before every index and once more at the end.
+    EXPECT_EQ(records.CountCalls(), 6);
+    const int kinds[] = {kKindText, kKindImage, kKindRecording, kKindOther};
+    const char* paths[] = {"/acct/Data/note.txt", "/acct/Data/Photo.PNG", "/acct/Data/memo.m4a",
+                           "/acct/Data/archive"};
+    for (int i = 0; i < 4; ++i) {
+        const PreviewItem* item = panel.Item(i);
+        EXPECT_EQ(item->m_nKind, kinds[i]) << i;
+        EXPECT_EQ(item->m_strLocalPath, QString::fromLatin1(paths[i])) << i;
+        // A text clip is ready only once its file could be read (there is none here).
+        EXPECT_EQ(item->m_pCell->m_bLoaded, kinds[i] != kKindText) << i;
+    }
+    EXPECT_EQ(panel.Item(1)->m_strTime, CPreviewDlg::TimeLabel(2000));
 }
 
 TEST_F(PreviewDlgTest, LoadingFollowsACountThatChanges) {
-  FakeDataSet records;
-  records.records = {{1, u"a.txt", 0}, {2, u"b.txt", 0}, {3, u"c.txt", 0}};
-  // A record arrives while the first is read, and the last goes while the
-  // second is read.
-  records.beforeGetFileAt = [&records](int index) {
-    if (index == 0) records.records.push_back({4, u"d.txt", 0});
-    if (index == 1) records.records.pop_back();
-  };
-  panel.LoadItems(&records);
-  EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{1, 2, 3}));
+    FakeDataSet records;
+    records.records = {{1, u"a.txt", 0}, {2, u"b.txt", 0}, {3, u"c.txt", 0}};
+    // A record arrives while the first is read, and the last goes while the
+    // second is read.
+    records.beforeGetFileAt = [&records](int index) {
+        if (index == 0) records.records.push_back({4, u"d.txt", 0});
+        if (index == 1) records.records.pop_back();
+    };
+    panel.LoadItems(&records);
+    EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{1, 2, 3}));
 
-  CPreviewDlg grown(nullptr, &dataSet, {});
-  FakeDataSet more;
-  more.records = {{1, u"a.txt", 0}};
-  more.beforeGetFileAt = [&more](int index) {
-    if (index < 2) more.records.push_back({10 + index, u"n.txt", 0});
-  };
-  grown.LoadItems(&more);
-  EXPECT_EQ(Ids(grown), (std::vector<std::int64_t>{1, 10, 11}));
+    CPreviewDlg grown(nullptr, &dataSet, {});
+    FakeDataSet more;
+    more.records = {{1, u"a.txt", 0}};
+    more.beforeGetFileAt = [&more](int index) {
+        if (index < 2) more.records.push_back({10 + index, u"n.txt", 0});
+    };
+    grown.LoadItems(&more);
+    EXPECT_EQ(Ids(grown), (std::vector<std::int64_t>{1, 10, 11}));
 }
 
 TEST_F(PreviewDlgTest, ANameTooLongForTheBufferIsSkipped) {
-  FakeDataSet records;
-  records.records = {{1, std::u16string(300, u'x'), 0}, {2, u"b.txt", 0}};
-  panel.LoadItems(&records);
-  EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{2}));
+    FakeDataSet records;
+    records.records = {{1, std::u16string(300, u'x'), 0}, {2, u"b.txt", 0}};
+    panel.LoadItems(&records);
+    EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{2}));
 }
 
 TEST_F(PreviewDlgTest, ModeIsKept) {
-  EXPECT_FALSE(panel.IsWide());
-  panel.SetMode(true);
-  EXPECT_TRUE(panel.IsWide());
-  panel.SetMode(false);
-  EXPECT_FALSE(panel.IsWide());
+    EXPECT_FALSE(panel.IsWide());
+    panel.SetMode(true);
+    EXPECT_TRUE(panel.IsWide());
+    panel.SetMode(false);
+    EXPECT_FALSE(panel.IsWide());
 }
 
 TEST(TimeLabel, LeavesOutTheYearOnlyForThisYear) {
-  const int year = QDate::currentDate().year();
-  const QDateTime thisYear(QDate(year, 3, 4), QTime(5, 6, 7));
-  EXPECT_EQ(CPreviewDlg::TimeLabel(thisYear.toSecsSinceEpoch()), "03/04 05:06");
-  const QDateTime lastYear(QDate(year - 1, 12, 31), QTime(23, 59));
-  EXPECT_EQ(CPreviewDlg::TimeLabel(lastYear.toSecsSinceEpoch()),
-            QStringLiteral("12/31/%1 23:59").arg(year - 1));
-  const QDateTime older(QDate(2001, 11, 12), QTime(13, 14));
-  EXPECT_EQ(CPreviewDlg::TimeLabel(older.toSecsSinceEpoch()), "11/12/2001 13:14");
+    const int year = QDate::currentDate().year();
+    const QDateTime thisYear(QDate(year, 3, 4), QTime(5, 6, 7));
+    EXPECT_EQ(CPreviewDlg::TimeLabel(thisYear.toSecsSinceEpoch()), "03/04 05:06");
+    const QDateTime lastYear(QDate(year - 1, 12, 31), QTime(23, 59));
+    EXPECT_EQ(CPreviewDlg::TimeLabel(lastYear.toSecsSinceEpoch()),
+              QStringLiteral("12/31/%1 23:59").arg(year - 1));
+    const QDateTime older(QDate(2001, 11, 12), QTime(13, 14));
+    EXPECT_EQ(CPreviewDlg::TimeLabel(older.toSecsSinceEpoch()), "11/12/2001 13:14");
 }
 
 }  // namespace

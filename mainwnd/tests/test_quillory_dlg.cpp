@@ -1,7 +1,13 @@
 // The main window offscreen: where it stands in both modes, its buttons,
 // shadow and slide, its picture, the keys that must not close it, closing,
 // minimising, and dragging by the header.
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <shell/ui_strings.h>
+#include <skin/controls.h>
+#include <skin/shadow.h>
 
 #include "logout_dlg.h"
 #include "main_layout.h"
@@ -10,304 +16,299 @@
 #include "skin_test_util.h"
 #include "window_test_util.h"
 
-#include <shell/ui_strings.h>
-#include <skin/controls.h>
-#include <skin/shadow.h>
-
-#include <QTest>
-#include <QTimer>
-
 using namespace mainwnd::test;
 
 namespace {
 
 QImage Picture(unsigned id, const char* type = kResPng) {
-  QImage image;
-  LoadPngResource(id, QString::fromLatin1(type), &image);
-  return image;
+    QImage image;
+    LoadPngResource(id, QString::fromLatin1(type), &image);
+    return image;
 }
 
 // Every fully opaque pixel of `picture` appears unchanged in `image` at `at`.
 ::testing::AssertionResult HoldsPicture(const QImage& image, const QImage& picture, QPoint at) {
-  if (picture.isNull()) return ::testing::AssertionFailure() << "no picture";
-  int opaque = 0;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) {
-      const QRgb want = picture.pixel(x, y);
-      if (qAlpha(want) != 255) continue;
-      ++opaque;
-      const QRgb got = image.pixel(at.x() + x, at.y() + y);
-      if (got != want)
-        return ::testing::AssertionFailure()
-               << "pixel " << x << "," << y << " is " << std::hex << got << " not " << want;
-    }
-  if (opaque == 0) return ::testing::AssertionFailure() << "picture has no opaque pixel";
-  return ::testing::AssertionSuccess();
+    if (picture.isNull()) return ::testing::AssertionFailure() << "no picture";
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb want = picture.pixel(x, y);
+            if (qAlpha(want) != 255) continue;
+            ++opaque;
+            const QRgb got = image.pixel(at.x() + x, at.y() + y);
+            if (got != want)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << std::hex << got << " not " << want;
+        }
+    if (opaque == 0) return ::testing::AssertionFailure() << "picture has no opaque pixel";
+    return ::testing::AssertionSuccess();
 }
 
 class MainWindowTest : public testing::Test {
- protected:
-  MainWindowTest() : dlg(MakeServices(&dataSet, &log)) {}
+protected:
+    MainWindowTest() : dlg(MakeServices(&dataSet, &log)) {}
 
-  // Ends any slide-in so the drop shadow is shown.
-  void FinishShow() {
-    ASSERT_TRUE(WaitUntil([this] { return !dlg.Timer(CQuilloryDlg::kTimerShown).isActive(); }));
-  }
+    // Ends any slide-in so the drop shadow is shown.
+    void FinishShow() {
+        ASSERT_TRUE(WaitUntil([this] { return !dlg.Timer(CQuilloryDlg::kTimerShown).isActive(); }));
+    }
 
-  FakeDataSet dataSet;
-  ServiceLog log;
-  CQuilloryDlg dlg;
+    FakeDataSet dataSet;
+    ServiceLog log;
+    CQuilloryDlg dlg;
 };
 
 TEST_F(MainWindowTest, NarrowWindowStandsNearTheRightEdgeThenEndsThreePixelsLeft) {
-  dlg.PlaceWindow();
-  EXPECT_EQ(dlg.geometry(), QRect(1657, 36, 215, 967));
-  dlg.AnimateShow(true);
-  EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
-  EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(1641, 36, 239, 997));
-  // The snapshot ends where the window is, fully shown, until timer 1019
-  // swaps it for the drop shadow.
-  EXPECT_TRUE(dlg.SnapshotWindow()->isVisible());
-  EXPECT_EQ(dlg.SnapshotWindow()->pos(), QPoint(1654, 36));
-  EXPECT_EQ(dlg.SnapshotWindow()->LayeredAlpha(), 254);
-  EXPECT_FALSE(dlg.DropShadow()->isVisible());
-  FinishShow();
-  EXPECT_FALSE(dlg.SnapshotWindow()->isVisible());
-  EXPECT_EQ(dlg.SnapshotWindow()->LayeredAlpha(), 0);
-  EXPECT_TRUE(dlg.DropShadow()->isVisible());
-  EXPECT_EQ(dlg.DropShadow()->LayeredAlpha(), 254);
-  EXPECT_EQ(dlg.DropShadow()->LayeredImage().size(), QSize(239, 997));
+    dlg.PlaceWindow();
+    EXPECT_EQ(dlg.geometry(), QRect(1657, 36, 215, 967));
+    dlg.AnimateShow(true);
+    EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
+    EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(1641, 36, 239, 997));
+    // The snapshot ends where the window is, fully shown, until timer 1019
+    // swaps it for the drop shadow.
+    EXPECT_TRUE(dlg.SnapshotWindow()->isVisible());
+    EXPECT_EQ(dlg.SnapshotWindow()->pos(), QPoint(1654, 36));
+    EXPECT_EQ(dlg.SnapshotWindow()->LayeredAlpha(), 254);
+    EXPECT_FALSE(dlg.DropShadow()->isVisible());
+    FinishShow();
+    EXPECT_FALSE(dlg.SnapshotWindow()->isVisible());
+    EXPECT_EQ(dlg.SnapshotWindow()->LayeredAlpha(), 0);
+    EXPECT_TRUE(dlg.DropShadow()->isVisible());
+    EXPECT_EQ(dlg.DropShadow()->LayeredAlpha(), 254);
+    EXPECT_EQ(dlg.DropShadow()->LayeredImage().size(), QSize(239, 997));
 }
 
 TEST_F(MainWindowTest, WideWindowIsCentredThenEndsThreePixelsLeft) {
-  dlg.SetDisplayMode(true);
-  EXPECT_EQ(dlg.geometry(), QRect(192, 36, 1536, 967));
-  dlg.AnimateShow(true);
-  EXPECT_EQ(dlg.geometry(), QRect(189, 36, 1536, 967));
-  EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(170, 36, 1577, 997));
+    dlg.SetDisplayMode(true);
+    EXPECT_EQ(dlg.geometry(), QRect(192, 36, 1536, 967));
+    dlg.AnimateShow(true);
+    EXPECT_EQ(dlg.geometry(), QRect(189, 36, 1536, 967));
+    EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(170, 36, 1577, 997));
 }
 
 TEST_F(MainWindowTest, InitialisationShowsTheWindowWithItsItems) {
-  dataSet.records = {{5, u"a.txt", 0}, {6, u"b.png", 0}};
-  dlg.OnInitDialog();
-  EXPECT_TRUE(dlg.isVisible());
-  EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
-  EXPECT_EQ(dlg.windowTitle(), "Quillory");
-  EXPECT_FALSE(dlg.windowIcon().isNull());
-  EXPECT_EQ(dlg.Panel()->ItemCount(), 2);
-  EXPECT_EQ(dlg.Panel()->geometry(), QRect(10, 90, 196, 867));
-  EXPECT_TRUE(dlg.Timer(CQuilloryDlg::kTimerSync).isActive());
-  EXPECT_EQ(dlg.Timer(CQuilloryDlg::kTimerSync).interval(), 60000);
-  EXPECT_FALSE(dlg.AccountCard()->isVisible());
-  // A window of its own in the taskbar, without the system's frame.
-  EXPECT_EQ(dlg.windowFlags() & Qt::WindowType_Mask, Qt::Window);
-  EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
+    dataSet.records = {{5, u"a.txt", 0}, {6, u"b.png", 0}};
+    dlg.OnInitDialog();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
+    EXPECT_EQ(dlg.windowTitle(), "Quillory");
+    EXPECT_FALSE(dlg.windowIcon().isNull());
+    EXPECT_EQ(dlg.Panel()->ItemCount(), 2);
+    EXPECT_EQ(dlg.Panel()->geometry(), QRect(10, 90, 196, 867));
+    EXPECT_TRUE(dlg.Timer(CQuilloryDlg::kTimerSync).isActive());
+    EXPECT_EQ(dlg.Timer(CQuilloryDlg::kTimerSync).interval(), 60000);
+    EXPECT_FALSE(dlg.AccountCard()->isVisible());
+    // A window of its own in the taskbar, without the system's frame.
+    EXPECT_EQ(dlg.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 struct ButtonCase {
-  int id;
-  int tip;
-  QPoint narrow;
-  QPoint wide;  // in the 1536-pixel wide window
-  QSize size;
+    int id;
+    int tip;
+    QPoint narrow;
+    QPoint wide;  // in the 1536-pixel wide window
+    QSize size;
 };
 
 class MainWindowButtonTest : public MainWindowTest,
                              public testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(MainWindowButtonTest, StandsWhereDesignedInBothModes) {
-  const ButtonCase& c = GetParam();
-  CTransButton* button = dlg.Button(c.id);
-  ASSERT_NE(button, nullptr);
-  dlg.PlaceWindow();
-  EXPECT_EQ(button->pos(), c.narrow);
-  EXPECT_EQ(button->size(), c.size);
-  EXPECT_EQ(button->Tip(), UiString(c.tip));
-  dlg.SetDisplayMode(true);
-  EXPECT_EQ(button->pos(), c.wide);
+    const ButtonCase& c = GetParam();
+    CTransButton* button = dlg.Button(c.id);
+    ASSERT_NE(button, nullptr);
+    dlg.PlaceWindow();
+    EXPECT_EQ(button->pos(), c.narrow);
+    EXPECT_EQ(button->size(), c.size);
+    EXPECT_EQ(button->Tip(), UiString(c.tip));
+    dlg.SetDisplayMode(true);
+    EXPECT_EQ(button->pos(), c.wide);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Header, MainWindowButtonTest,
-    testing::Values(ButtonCase{CQuilloryDlg::IDC_CLOSE, IDS_CLOSE, {184, 6}, {1495, 6}, {25, 25}},
-                    ButtonCase{CQuilloryDlg::IDC_MINIMISE, IDS_MINIMISE, {159, 6}, {1470, 6}, {25, 25}},
-                    ButtonCase{CQuilloryDlg::IDC_DISPLAY_MODE, IDS_DISPLAY_MODE, {90, 40}, {1401, 40}, {35, 35}},
-                    ButtonCase{CQuilloryDlg::IDC_SYNC, IDS_SYNC, {174, 40}, {1485, 40}, {35, 35}},
-                    ButtonCase{CQuilloryDlg::IDC_ACCOUNT, IDS_LOGOUT, {132, 40}, {1443, 40}, {35, 35}}));
+    testing::Values(
+        ButtonCase{CQuilloryDlg::IDC_CLOSE, IDS_CLOSE, {184, 6}, {1495, 6}, {25, 25}},
+        ButtonCase{CQuilloryDlg::IDC_MINIMISE, IDS_MINIMISE, {159, 6}, {1470, 6}, {25, 25}},
+        ButtonCase{
+            CQuilloryDlg::IDC_DISPLAY_MODE, IDS_DISPLAY_MODE, {90, 40}, {1401, 40}, {35, 35}},
+        ButtonCase{CQuilloryDlg::IDC_SYNC, IDS_SYNC, {174, 40}, {1485, 40}, {35, 35}},
+        ButtonCase{CQuilloryDlg::IDC_ACCOUNT, IDS_LOGOUT, {132, 40}, {1443, 40}, {35, 35}}));
 
 TEST_F(MainWindowTest, ComposedPictureHoldsTheDesignedPicturesInTheNarrowMode) {
-  dlg.PlaceWindow();
-  const QImage& frame = dlg.ComposeFrame();
-  ASSERT_EQ(frame.size(), QSize(215, 967));
-  EXPECT_TRUE(HoldsPicture(frame, Picture(165), {184, 6}));  // close
-  EXPECT_TRUE(HoldsPicture(frame, Picture(159), {159, 6}));  // minimise
-  EXPECT_TRUE(HoldsPicture(frame, Picture(162), {90, 40}));  // display mode, narrow look
-  EXPECT_TRUE(HoldsPicture(frame, Picture(292), {174, 40}));  // sync, upright
-  EXPECT_TRUE(HoldsPicture(frame, Picture(252), {132, 40}));  // account
-  const QImage background = Picture(155, kResBmp);
-  // The header's left part, left of the buttons, is the picture itself.
-  EXPECT_TRUE(HoldsPicture(frame, background.copy(0, 0, 90, 90), {0, 0}));
-  // The top-edge strip darkens rows 90 to 99 only.
-  EXPECT_LT(qGray(frame.pixel(50, 90)), qGray(background.pixel(50, 90)));
-  EXPECT_EQ(frame.pixel(50, 100), background.pixel(50, 100));
-  // The body repeats below the picture's end (680 rows: row 680 shows row 90).
-  EXPECT_EQ(frame.pixel(5, 680), background.pixel(5, 90));
-  EXPECT_EQ(frame.pixel(5, 900), background.pixel(5, 310));
-  // What is on screen is this picture.
-  EXPECT_EQ(dlg.Composed().pixel(188, 10), frame.pixel(188, 10));
+    dlg.PlaceWindow();
+    const QImage& frame = dlg.ComposeFrame();
+    ASSERT_EQ(frame.size(), QSize(215, 967));
+    EXPECT_TRUE(HoldsPicture(frame, Picture(165), {184, 6}));   // close
+    EXPECT_TRUE(HoldsPicture(frame, Picture(159), {159, 6}));   // minimise
+    EXPECT_TRUE(HoldsPicture(frame, Picture(162), {90, 40}));   // display mode, narrow look
+    EXPECT_TRUE(HoldsPicture(frame, Picture(292), {174, 40}));  // sync, upright
+    EXPECT_TRUE(HoldsPicture(frame, Picture(252), {132, 40}));  // account
+    const QImage background = Picture(155, kResBmp);
+    // The header's left part, left of the buttons, is the picture itself.
+    EXPECT_TRUE(HoldsPicture(frame, background.copy(0, 0, 90, 90), {0, 0}));
+    // The top-edge strip darkens rows 90 to 99 only.
+    EXPECT_LT(qGray(frame.pixel(50, 90)), qGray(background.pixel(50, 90)));
+    EXPECT_EQ(frame.pixel(50, 100), background.pixel(50, 100));
+    // The body repeats below the picture's end (680 rows: row 680 shows row 90).
+    EXPECT_EQ(frame.pixel(5, 680), background.pixel(5, 90));
+    EXPECT_EQ(frame.pixel(5, 900), background.pixel(5, 310));
+    // What is on screen is this picture.
+    EXPECT_EQ(dlg.Composed().pixel(188, 10), frame.pixel(188, 10));
 }
 
 TEST_F(MainWindowTest, ComposedPictureTilesTheWideBackground) {
-  dlg.PlaceWindow();
-  dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
-  const QImage& frame = dlg.ComposeFrame();
-  ASSERT_EQ(frame.size(), QSize(1536, 967));
-  const QImage background = Picture(239, kResBmp);
-  EXPECT_TRUE(HoldsPicture(frame, background.copy(0, 0, 260, 90), {0, 0}));
-  // The header from x 260 on repeats every 840 pixels.
-  EXPECT_EQ(frame.pixel(1105, 20), background.pixel(265, 20));
-  EXPECT_EQ(frame.pixel(300, 60), background.pixel(300, 60));
-  // The body repeats every 1100 pixels across and 590 down.
-  EXPECT_EQ(frame.pixel(1200, 700), background.pixel(100, 110));
-  EXPECT_TRUE(HoldsPicture(frame, Picture(244), {1401, 40}));  // display mode, wide look
-  EXPECT_TRUE(HoldsPicture(frame, Picture(165), {1495, 6}));
-  EXPECT_LT(qGray(frame.pixel(1500, 90)), qGray(background.pixel(400, 90)));
+    dlg.PlaceWindow();
+    dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
+    const QImage& frame = dlg.ComposeFrame();
+    ASSERT_EQ(frame.size(), QSize(1536, 967));
+    const QImage background = Picture(239, kResBmp);
+    EXPECT_TRUE(HoldsPicture(frame, background.copy(0, 0, 260, 90), {0, 0}));
+    // The header from x 260 on repeats every 840 pixels.
+    EXPECT_EQ(frame.pixel(1105, 20), background.pixel(265, 20));
+    EXPECT_EQ(frame.pixel(300, 60), background.pixel(300, 60));
+    // The body repeats every 1100 pixels across and 590 down.
+    EXPECT_EQ(frame.pixel(1200, 700), background.pixel(100, 110));
+    EXPECT_TRUE(HoldsPicture(frame, Picture(244), {1401, 40}));  // display mode, wide look
+    EXPECT_TRUE(HoldsPicture(frame, Picture(165), {1495, 6}));
+    EXPECT_LT(qGray(frame.pixel(1500, 90)), qGray(background.pixel(400, 90)));
 }
 
 TEST_F(MainWindowTest, SwitchingTheModeTwiceGivesTheNarrowWindowBack) {
-  dlg.OnInitDialog();
-  FinishShow();
-  CTransButton* mode = dlg.Button(CQuilloryDlg::IDC_DISPLAY_MODE);
+    dlg.OnInitDialog();
+    FinishShow();
+    CTransButton* mode = dlg.Button(CQuilloryDlg::IDC_DISPLAY_MODE);
 
-  dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
-  EXPECT_TRUE(dlg.IsWide());
-  EXPECT_TRUE(dlg.Panel()->IsWide());
-  EXPECT_EQ(dlg.geometry(), QRect(189, 36, 1536, 967));
-  EXPECT_TRUE(mode->IsSetB());
-  ASSERT_NE(dlg.DropShadow()->Painter().Background(), nullptr);
-  EXPECT_EQ(dlg.DropShadow()->Painter().Background()->width(), 1130);
-  EXPECT_TRUE(dlg.DropShadow()->isVisible());
-  EXPECT_EQ(dlg.DropShadow()->geometry(), CMainLayout::ShadowRect(dlg.geometry(), true));
+    dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
+    EXPECT_TRUE(dlg.IsWide());
+    EXPECT_TRUE(dlg.Panel()->IsWide());
+    EXPECT_EQ(dlg.geometry(), QRect(189, 36, 1536, 967));
+    EXPECT_TRUE(mode->IsSetB());
+    ASSERT_NE(dlg.DropShadow()->Painter().Background(), nullptr);
+    EXPECT_EQ(dlg.DropShadow()->Painter().Background()->width(), 1130);
+    EXPECT_TRUE(dlg.DropShadow()->isVisible());
+    EXPECT_EQ(dlg.DropShadow()->geometry(), CMainLayout::ShadowRect(dlg.geometry(), true));
 
-  dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
-  EXPECT_FALSE(dlg.IsWide());
-  EXPECT_FALSE(dlg.Panel()->IsWide());
-  EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
-  EXPECT_FALSE(mode->IsSetB());
-  EXPECT_EQ(mode->CurrentImage(), mode->Image(false, CTransButton::kNormal));
-  EXPECT_EQ(dlg.DropShadow()->Painter().Background()->width(), 245);
-  EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(1641, 36, 239, 997));
-  const QImage& frame = dlg.ComposeFrame();
-  EXPECT_TRUE(HoldsPicture(frame, Picture(155, kResBmp).copy(0, 0, 90, 90), {0, 0}));
-  EXPECT_TRUE(HoldsPicture(frame, Picture(162), {90, 40}));
+    dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
+    EXPECT_FALSE(dlg.IsWide());
+    EXPECT_FALSE(dlg.Panel()->IsWide());
+    EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
+    EXPECT_FALSE(mode->IsSetB());
+    EXPECT_EQ(mode->CurrentImage(), mode->Image(false, CTransButton::kNormal));
+    EXPECT_EQ(dlg.DropShadow()->Painter().Background()->width(), 245);
+    EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(1641, 36, 239, 997));
+    const QImage& frame = dlg.ComposeFrame();
+    EXPECT_TRUE(HoldsPicture(frame, Picture(155, kResBmp).copy(0, 0, 90, 90), {0, 0}));
+    EXPECT_TRUE(HoldsPicture(frame, Picture(162), {90, 40}));
 }
 
 TEST_F(MainWindowTest, TheDropShadowFollowsEveryMove) {
-  dlg.OnInitDialog();
-  FinishShow();
-  dlg.move(600, 120);
-  WaitUntil([this] { return dlg.DropShadow()->pos().x() != 1641; }, 1000);
-  EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(587, 120, 239, 997));
+    dlg.OnInitDialog();
+    FinishShow();
+    dlg.move(600, 120);
+    WaitUntil([this] { return dlg.DropShadow()->pos().x() != 1641; }, 1000);
+    EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(587, 120, 239, 997));
 }
 
 TEST_F(MainWindowTest, DraggingTheHeaderMovesTheWindowAndItsShadow) {
-  dlg.OnInitDialog();
-  FinishShow();
-  const QPoint start = dlg.pos();
-  skintest::Press(&dlg, {60, 84});
-  skintest::Move(&dlg, {160, 134}, Qt::LeftButton);
-  skintest::Release(&dlg, {160, 134});
-  WaitUntil([&] { return dlg.pos() != start; }, 1000);
-  EXPECT_EQ(dlg.pos(), start + QPoint(100, 50));
-  EXPECT_EQ(dlg.DropShadow()->geometry(), CMainLayout::ShadowRect(dlg.geometry(), false));
+    dlg.OnInitDialog();
+    FinishShow();
+    const QPoint start = dlg.pos();
+    skintest::Press(&dlg, {60, 84});
+    skintest::Move(&dlg, {160, 134}, Qt::LeftButton);
+    skintest::Release(&dlg, {160, 134});
+    WaitUntil([&] { return dlg.pos() != start; }, 1000);
+    EXPECT_EQ(dlg.pos(), start + QPoint(100, 50));
+    EXPECT_EQ(dlg.DropShadow()->geometry(), CMainLayout::ShadowRect(dlg.geometry(), false));
 
-  // Below the drag band a press moves nothing.
-  const QPoint now = dlg.pos();
-  skintest::Press(&dlg, {60, 85});
-  skintest::Move(&dlg, {160, 185}, Qt::LeftButton);
-  skintest::Release(&dlg, {160, 185});
-  QCoreApplication::processEvents();
-  EXPECT_EQ(dlg.pos(), now);
+    // Below the drag band a press moves nothing.
+    const QPoint now = dlg.pos();
+    skintest::Press(&dlg, {60, 85});
+    skintest::Move(&dlg, {160, 185}, Qt::LeftButton);
+    skintest::Release(&dlg, {160, 185});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.pos(), now);
 }
 
 TEST_F(MainWindowTest, EscapeAndEnterNeverCloseIt) {
-  dlg.OnInitDialog();
-  FinishShow();
-  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-    QTest::keyClick(&dlg, key);
-    QTest::keyClick(dlg.Panel(), key);
-  }
-  // Nor does a close asked for by the program itself.
-  EXPECT_FALSE(dlg.close());
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(dlg.isVisible());
-  EXPECT_FALSE(dlg.IsEnded());
+    dlg.OnInitDialog();
+    FinishShow();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&dlg, key);
+        QTest::keyClick(dlg.Panel(), key);
+    }
+    // Nor does a close asked for by the program itself.
+    EXPECT_FALSE(dlg.close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.IsEnded());
 }
 
 TEST_F(MainWindowTest, TheCloseButtonSlidesTheWindowOutAndEndsTheRun) {
-  dlg.OnInitDialog();
-  FinishShow();
-  QTimer::singleShot(0, &dlg, [this] { dlg.OnCommand(CQuilloryDlg::IDC_CLOSE); });
-  EXPECT_EQ(dlg.Exec(), CQuilloryDlg::IDOK);
-  EXPECT_TRUE(dlg.IsEnded());
-  EXPECT_FALSE(dlg.isVisible());
-  EXPECT_FALSE(dlg.DropShadow()->isVisible());
-  // The snapshot went six steps of 6 pixels right, faded out, and hid.
-  EXPECT_FALSE(dlg.SnapshotWindow()->isVisible());
-  EXPECT_EQ(dlg.SnapshotWindow()->pos(), QPoint(1654 + 36, 36));
-  EXPECT_EQ(dlg.SnapshotWindow()->LayeredAlpha(), 0);
+    dlg.OnInitDialog();
+    FinishShow();
+    QTimer::singleShot(0, &dlg, [this] { dlg.OnCommand(CQuilloryDlg::IDC_CLOSE); });
+    EXPECT_EQ(dlg.Exec(), CQuilloryDlg::IDOK);
+    EXPECT_TRUE(dlg.IsEnded());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(dlg.DropShadow()->isVisible());
+    // The snapshot went six steps of 6 pixels right, faded out, and hid.
+    EXPECT_FALSE(dlg.SnapshotWindow()->isVisible());
+    EXPECT_EQ(dlg.SnapshotWindow()->pos(), QPoint(1654 + 36, 36));
+    EXPECT_EQ(dlg.SnapshotWindow()->LayeredAlpha(), 0);
 }
 
 TEST_F(MainWindowTest, ACommandThatComesDuringTheSlideRunsAfterIt) {
-  dlg.PlaceWindow();
-  // Queued calls run while the slide waits between its steps.
-  QTimer::singleShot(0, &dlg, [this] { dlg.OnCommand(CQuilloryDlg::IDC_CLOSE); });
-  dlg.AnimateShow(true);
-  EXPECT_FALSE(dlg.IsEnded());
-  EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
-  ASSERT_TRUE(WaitUntil([this] { return dlg.IsEnded(); }));
-  EXPECT_FALSE(dlg.isVisible());
-  // Commands after the end change nothing.
-  dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
-  EXPECT_FALSE(dlg.IsWide());
-  EXPECT_FALSE(dlg.isVisible());
+    dlg.PlaceWindow();
+    // Queued calls run while the slide waits between its steps.
+    QTimer::singleShot(0, &dlg, [this] { dlg.OnCommand(CQuilloryDlg::IDC_CLOSE); });
+    dlg.AnimateShow(true);
+    EXPECT_FALSE(dlg.IsEnded());
+    EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
+    ASSERT_TRUE(WaitUntil([this] { return dlg.IsEnded(); }));
+    EXPECT_FALSE(dlg.isVisible());
+    // Commands after the end change nothing.
+    dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
+    EXPECT_FALSE(dlg.IsWide());
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST_F(MainWindowTest, ARunEndedBeforeItStartsReturnsAtOnce) {
-  dlg.EndDialog(7);
-  EXPECT_EQ(dlg.Exec(), 7);
+    dlg.EndDialog(7);
+    EXPECT_EQ(dlg.Exec(), 7);
 }
 
 TEST_F(MainWindowTest, MinimisingHidesTheShadowAndRestoringShowsIt) {
-  dlg.OnInitDialog();
-  FinishShow();
-  dlg.OnCommand(CQuilloryDlg::IDC_MINIMISE);
-  EXPECT_TRUE(dlg.isMinimized());
-  EXPECT_FALSE(dlg.DropShadow()->isVisible());
-  dlg.showNormal();
-  EXPECT_TRUE(dlg.DropShadow()->isVisible());
-  EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(1641, 36, 239, 997));
+    dlg.OnInitDialog();
+    FinishShow();
+    dlg.OnCommand(CQuilloryDlg::IDC_MINIMISE);
+    EXPECT_TRUE(dlg.isMinimized());
+    EXPECT_FALSE(dlg.DropShadow()->isVisible());
+    dlg.showNormal();
+    EXPECT_TRUE(dlg.DropShadow()->isVisible());
+    EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(1641, 36, 239, 997));
 }
 
 TEST_F(MainWindowTest, TheAccountButtonFadesTheCardInUnderTheTopRightCorner) {
-  dlg.OnInitDialog();
-  FinishShow();
-  dlg.OnCommand(CQuilloryDlg::IDC_ACCOUNT);
-  CLogoutDlg* card = dlg.AccountCard();
-  EXPECT_TRUE(card->isVisible());
-  EXPECT_TRUE(card->IsShown());
-  EXPECT_EQ(card->pos(), QPoint(1654 + 215 - 235, 36 + 75));
-  EXPECT_EQ(card->AccountText().text(), "someone@quillory.example");
+    dlg.OnInitDialog();
+    FinishShow();
+    dlg.OnCommand(CQuilloryDlg::IDC_ACCOUNT);
+    CLogoutDlg* card = dlg.AccountCard();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(card->IsShown());
+    EXPECT_EQ(card->pos(), QPoint(1654 + 215 - 235, 36 + 75));
+    EXPECT_EQ(card->AccountText().text(), "someone@quillory.example");
 }
 
 TEST_F(MainWindowTest, ItemTagsGoToTheDataSetByIndex) {
-  dlg.Panel()->InsertItem("/d/a.m4a", 4, 41, 0, -1, true);
-  dlg.SetItemTag(0, QStringLiteral("Morning memo"));
-  dlg.SetItemTag(3, QStringLiteral("nobody"));
-  const auto tags = dataSet.Tags();
-  ASSERT_EQ(tags.size(), 2u);
-  EXPECT_EQ(tags[0], std::make_pair(std::int64_t{41}, std::u16string(u"Morning memo")));
-  EXPECT_EQ(tags[1].first, 0);
+    dlg.Panel()->InsertItem("/d/a.m4a", 4, 41, 0, -1, true);
+    dlg.SetItemTag(0, QStringLiteral("Morning memo"));
+    dlg.SetItemTag(3, QStringLiteral("nobody"));
+    const auto tags = dataSet.Tags();
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0], std::make_pair(std::int64_t{41}, std::u16string(u"Morning memo")));
+    EXPECT_EQ(tags[1].first, 0);
 }
 
 }  // namespace

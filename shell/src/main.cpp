@@ -1,41 +1,42 @@
 // The desktop program: start-up, then the main window until it closes.
 #include <QApplication>
 
-#include "quillory_dlg.h"
 #include "shell/data_folder.h"
 #include "shell/help_opener.h"
 #include "shell/quillory_app.h"
 #include "shell/quit_signals.h"
 
+#include "quillory_dlg.h"
+
 namespace {
 
 void RunMainWindow(CQuilloryApp& app) {
-  QuilloryDlgServices services;
-  services.pDataSet = app.DataSet();
-  services.pWorker = app.Worker();
-  services.strAccountId = QString::fromStdU16String(app.AccountId());
-  services.nLanguageId = app.LanguageId();
-  services.logout = [&app] { app.Logout(); };
-  const QString helpFolder = HelpFolder(app.Env().strProgramFolder);
-  services.openHelp = [helpFolder](const QString& name) { OpenHelpFile(name, helpFolder); };
-  CQuilloryDlg dlg(services);
-  // A session ending or a `kill` closes the window as its close button does.
-  CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });
-  dlg.Exec();
+    QuilloryDlgServices services;
+    services.pDataSet = app.DataSet();
+    services.pWorker = app.Worker();
+    services.strAccountId = QString::fromStdU16String(app.AccountId());
+    services.nLanguageId = app.LanguageId();
+    services.logout = [&app] { app.Logout(); };
+    const QString helpFolder = HelpFolder(app.Env().strProgramFolder);
+    services.openHelp = [helpFolder](const QString& name) { OpenHelpFile(name, helpFolder); };
+    CQuilloryDlg dlg(services);
+    // A session ending or a `kill` closes the window as its close button does.
+    CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });
+    dlg.Exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The windows place themselves, which a Wayland session does not allow:
-  // run through XWayland unless the user chose a platform.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quillory"));
-  QuilloryAppEnv env = QuilloryAppEnv::System();
-  env.runMainWindow = &RunMainWindow;
-  CQuilloryApp app(std::move(env));
-  app.InitInstance();
-  return 0;
+    // The windows place themselves, which a Wayland session does not allow:
+    // run through XWayland unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillory"));
+    QuilloryAppEnv env = QuilloryAppEnv::System();
+    env.runMainWindow = &RunMainWindow;
+    CQuilloryApp app(std::move(env));
+    app.InitInstance();
+    return 0;
 }

@@ -12,126 +12,130 @@
 #include "skin/shadow.h"
 
 QString AccountFolderName(const std::u16string& account) {
-  QString name = QString::fromStdU16String(account);
-  // An id is a name inside the root data folder, never a path out of it.
-  name.replace(u'/', u'_');
-  if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("_");
-  return name;
+    QString name = QString::fromStdU16String(account);
+    // An id is a name inside the root data folder, never a path out of it.
+    name.replace(u'/', u'_');
+    if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("_");
+    return name;
 }
 
 QuilloryAppEnv QuilloryAppEnv::System() {
-  QuilloryAppEnv env;
-  env.strDocumentsFolder = DocumentsFolder();
-  env.strProgramFolder = ProgramFolder();
-  env.strProgramFile = QCoreApplication::applicationFilePath();
-  env.nLanguageId = UserDefaultLanguageId();
-  env.createDataSet = [](const std::u16string& folder) { return GetSyncDataSet(folder.c_str()); };
-  env.createLoginFrm = &CreateLoginFrm;
-  env.startProgram = [](const QString& program) { return QProcess::startDetached(program, {}); };
-  return env;
+    QuilloryAppEnv env;
+    env.strDocumentsFolder = DocumentsFolder();
+    env.strProgramFolder = ProgramFolder();
+    env.strProgramFile = QCoreApplication::applicationFilePath();
+    env.nLanguageId = UserDefaultLanguageId();
+    env.createDataSet = [](const std::u16string& folder) { return GetSyncDataSet(folder.c_str()); };
+    env.createLoginFrm = &CreateLoginFrm;
+    env.startProgram = [](const QString& program) { return QProcess::startDetached(program, {}); };
+    return env;
 }
 
 CQuilloryApp::CQuilloryApp(QuilloryAppEnv env) : m_env(std::move(env)) {}
 
 CQuilloryApp::~CQuilloryApp() {
-  StopWorker();
-  if (m_pDataSet) m_pDataSet->Release();
+    StopWorker();
+    if (m_pDataSet) m_pDataSet->Release();
 }
 
 bool CQuilloryApp::InitInstance() {
-  // 1. The crash reporter; the program runs without it when it fails.
-  m_pCrashRecord = std::make_unique<CCrashInstallRecord>(m_env.strDocumentsFolder, m_env.strProgramFolder);
-  InstallCrashReporter(*m_pCrashRecord, m_env.crashReporter);
-  // 2. The interface language.
-  SelectUiStrings(m_env.nLanguageId);
-  // 4. The root data folder.
-  m_strDataFolder = GetRootDataFolder();
-  // 7. The drawing resources every window shares.
-  PrepareDrawingResources();
-  // 8. A data set for the root folder: it serves the login check.
-  m_pDataSet = m_env.createDataSet(m_strDataFolder.toStdU16String());
-  // 9. The application's key name; nothing is stored under it.
-  QCoreApplication::setOrganizationName(QString::fromUtf8(kRegistryKey));
-  // 10.
-  m_strUiFolder = UiFolder(m_env.strProgramFolder);
-  // 11, 12. The remembered account, or the login window.
-  if (!ReadProfile() && !RunLogin()) return false;
-  // 13. The data set of the account folder replaces the root folder's.
-  ReplaceDataSet();
-  // 14. The main window, with the sync worker it starts.
-  m_pClient = std::make_unique<CTidewellClient>(m_pDataSet);
-  m_pWorker = std::make_unique<CSyncWorker>(m_pDataSet, m_pClient.get(), m_strAccountId, m_strPassword);
-  if (m_env.runMainWindow) m_env.runMainWindow(*this);
-  StopWorker();
-  return false;
+    // 1. The crash reporter; the program runs without it when it fails.
+    m_pCrashRecord =
+        std::make_unique<CCrashInstallRecord>(m_env.strDocumentsFolder, m_env.strProgramFolder);
+    InstallCrashReporter(*m_pCrashRecord, m_env.crashReporter);
+    // 2. The interface language.
+    SelectUiStrings(m_env.nLanguageId);
+    // 4. The root data folder.
+    m_strDataFolder = GetRootDataFolder();
+    // 7. The drawing resources every window shares.
+    PrepareDrawingResources();
+    // 8. A data set for the root folder: it serves the login check.
+    m_pDataSet = m_env.createDataSet(m_strDataFolder.toStdU16String());
+    // 9. The application's key name; nothing is stored under it.
+    QCoreApplication::setOrganizationName(QString::fromUtf8(kRegistryKey));
+    // 10.
+    m_strUiFolder = UiFolder(m_env.strProgramFolder);
+    // 11, 12. The remembered account, or the login window.
+    if (!ReadProfile() && !RunLogin()) return false;
+    // 13. The data set of the account folder replaces the root folder's.
+    ReplaceDataSet();
+    // 14. The main window, with the sync worker it starts.
+    m_pClient = std::make_unique<CTidewellClient>(m_pDataSet);
+    m_pWorker =
+        std::make_unique<CSyncWorker>(m_pDataSet, m_pClient.get(), m_strAccountId, m_strPassword);
+    if (m_env.runMainWindow) m_env.runMainWindow(*this);
+    StopWorker();
+    return false;
 }
 
 bool CQuilloryApp::RunLogin() {
-  m_bLoginShown = true;
-  m_pWndLoginShadow = std::make_unique<CShadowDlg>();
-  m_pWndLoginShadow->Painter().LoadBackground(IDB_LOGIN_SHADOW);
-  m_keyloft.SetShadow(m_pWndLoginShadow.get());
-  m_keyloft.Bind(m_pDataSet, [this](const std::u16string& account, const std::u16string& password) {
-    SetAccount(account, password, true);
-  });
-  const std::u16string archive = LoginArchiveName(m_env.nLanguageId).toStdU16String();
-  const std::u16string ui = m_strUiFolder.toStdU16String();
-  const int result = m_env.createLoginFrm ? m_env.createLoginFrm(ui.c_str(), archive.c_str(), &m_keyloft) : 0;
-  m_pWndLoginShadow->hide();
-  return result != 0;
+    m_bLoginShown = true;
+    m_pWndLoginShadow = std::make_unique<CShadowDlg>();
+    m_pWndLoginShadow->Painter().LoadBackground(IDB_LOGIN_SHADOW);
+    m_keyloft.SetShadow(m_pWndLoginShadow.get());
+    m_keyloft.Bind(m_pDataSet,
+                   [this](const std::u16string& account, const std::u16string& password) {
+                       SetAccount(account, password, true);
+                   });
+    const std::u16string archive = LoginArchiveName(m_env.nLanguageId).toStdU16String();
+    const std::u16string ui = m_strUiFolder.toStdU16String();
+    const int result =
+        m_env.createLoginFrm ? m_env.createLoginFrm(ui.c_str(), archive.c_str(), &m_keyloft) : 0;
+    m_pWndLoginShadow->hide();
+    return result != 0;
 }
 
 void CQuilloryApp::ReplaceDataSet() {
-  if (m_pDataSet) m_pDataSet->Release();
-  m_pDataSet = m_env.createDataSet(m_strDataFolder.toStdU16String());
+    if (m_pDataSet) m_pDataSet->Release();
+    m_pDataSet = m_env.createDataSet(m_strDataFolder.toStdU16String());
 }
 
 void CQuilloryApp::StopWorker() {
-  if (m_pWorker) m_pWorker->Stop();
+    if (m_pWorker) m_pWorker->Stop();
 }
 
 QString CQuilloryApp::GetRootDataFolder() const {
-  return RootDataFolder(m_env.strDocumentsFolder, m_env.strProgramFolder);
+    return RootDataFolder(m_env.strDocumentsFolder, m_env.strProgramFolder);
 }
 
 bool CQuilloryApp::ReadProfile() {
-  const std::optional<AccountCredentials> account = CAccountProfile(GetRootDataFolder()).Read();
-  if (!account) return false;
-  SetAccount(account->strAccount, account->strPassword, false);
-  return true;
+    const std::optional<AccountCredentials> account = CAccountProfile(GetRootDataFolder()).Read();
+    if (!account) return false;
+    SetAccount(account->strAccount, account->strPassword, false);
+    return true;
 }
 
 void CQuilloryApp::WriteProfile() {
-  // Unwritten, the account still serves this run.
-  CAccountProfile(m_strDataFolder).Write({m_strAccountId, m_strPassword});
+    // Unwritten, the account still serves this run.
+    CAccountProfile(m_strDataFolder).Write({m_strAccountId, m_strPassword});
 }
 
 void CQuilloryApp::DeleteProfile() { CAccountProfile(GetRootDataFolder()).Delete(); }
 
 void CQuilloryApp::SetAccount(const std::u16string& account, const std::u16string& password,
                               bool write) {
-  // The account never changes inside a process.
-  if (m_bSignedIn && account != m_strAccountId) return;
-  m_strAccountId = account;
-  m_strPassword = password;
-  if (write) WriteProfile();
-  if (m_bSignedIn) return;  // the account folder is already the data folder
-  m_strDataFolder = m_strDataFolder + u'/' + AccountFolderName(account);
-  QDir().mkpath(m_strDataFolder);
-  m_bSignedIn = 1;
+    // The account never changes inside a process.
+    if (m_bSignedIn && account != m_strAccountId) return;
+    m_strAccountId = account;
+    m_strPassword = password;
+    if (write) WriteProfile();
+    if (m_bSignedIn) return;  // the account folder is already the data folder
+    m_strDataFolder = m_strDataFolder + u'/' + AccountFolderName(account);
+    QDir().mkpath(m_strDataFolder);
+    m_bSignedIn = 1;
 }
 
 bool CQuilloryApp::Restart() {
-  return m_env.startProgram && m_env.startProgram(m_env.strProgramFile);
+    return m_env.startProgram && m_env.startProgram(m_env.strProgramFile);
 }
 
 void CQuilloryApp::Logout() {
-  DeleteProfile();
-  Restart();
+    DeleteProfile();
+    Restart();
 }
 
 QString CQuilloryApp::LoginArchiveName(int languageId) {
-  if (languageId == kLangTraditional) return QStringLiteral("1028.zip");
-  if (languageId == kLangSimplified) return QStringLiteral("2052.zip");
-  return QStringLiteral("1033.zip");
+    if (languageId == kLangTraditional) return QStringLiteral("1028.zip");
+    if (languageId == kLangSimplified) return QStringLiteral("2052.zip");
+    return QStringLiteral("1033.zip");
 }

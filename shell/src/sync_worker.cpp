@@ -1,31 +1,30 @@
 #include "shell/sync_worker.h"
 
+#include "shell/tidewell_client.h"
 #include <tidewell/tidewell.h>
 
-#include "shell/tidewell_client.h"
-
 void CSyncEvent::Set() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_bSignalled = true;
-  }
-  m_cond.notify_one();
+    {
+        std::lock_guard lock(m_mutex);
+        m_bSignalled = true;
+    }
+    m_cond.notify_one();
 }
 
 bool CSyncEvent::Wait() {
-  std::unique_lock lock(m_mutex);
-  m_cond.wait(lock, [this] { return m_bSignalled || m_bAborted; });
-  if (m_bAborted) return false;
-  m_bSignalled = false;
-  return true;
+    std::unique_lock lock(m_mutex);
+    m_cond.wait(lock, [this] { return m_bSignalled || m_bAborted; });
+    if (m_bAborted) return false;
+    m_bSignalled = false;
+    return true;
 }
 
 void CSyncEvent::Abort() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_bAborted = true;
-  }
-  m_cond.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_bAborted = true;
+    }
+    m_cond.notify_all();
 }
 
 CSyncWorker::CSyncWorker(ISyncDataSet* pDataSet, CTidewellClient* pClient,
@@ -38,43 +37,43 @@ CSyncWorker::CSyncWorker(ISyncDataSet* pDataSet, CTidewellClient* pClient,
 CSyncWorker::~CSyncWorker() { Stop(); }
 
 bool CSyncWorker::Start(ISyncView* pView) {
-  if (m_thread.joinable() || m_pDataSet == nullptr || m_pClient == nullptr) return false;
-  m_pView = pView;
-  if (pView) m_pClient->SetMainWindow(pView->ReportContext(), pView->ReportTarget());
-  try {
-    m_thread = std::thread(&CSyncWorker::Run, this);
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+    if (m_thread.joinable() || m_pDataSet == nullptr || m_pClient == nullptr) return false;
+    m_pView = pView;
+    if (pView) m_pClient->SetMainWindow(pView->ReportContext(), pView->ReportTarget());
+    try {
+        m_thread = std::thread(&CSyncWorker::Run, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void CSyncWorker::RequestSync() { m_event.Set(); }
 
 void CSyncWorker::CancelSync() {
-  if (m_pClient) m_pClient->SetCancel(true);
+    if (m_pClient) m_pClient->SetCancel(true);
 }
 
 void CSyncWorker::Stop() {
-  if (!m_thread.joinable()) return;
-  // Everything the worker might be waiting on gives up: the event, the
-  // pass's entry loop and every exchange, sign-in included.
-  m_pClient->SetExiting();
-  StopSyncDataSet(m_pDataSet);
-  m_event.Abort();
-  m_thread.join();
+    if (!m_thread.joinable()) return;
+    // Everything the worker might be waiting on gives up: the event, the
+    // pass's entry loop and every exchange, sign-in included.
+    m_pClient->SetExiting();
+    StopSyncDataSet(m_pDataSet);
+    m_event.Abort();
+    m_thread.join();
 }
 
 void CSyncWorker::Run() {
-  while (m_event.Wait()) {
-    if (m_pView) m_pView->BeginSyncPass();
-    // Results are not looked at: a failed sign-in shows as a pass that finds nothing.
-    m_pDataSet->AttachIOManager();
-    m_pDataSet->SignIn(m_strAccount.c_str(), m_strPassword.c_str());
-    m_pClient->SetCancel(false);
-    m_pDataSet->Synchronize(m_pClient);
-    m_pDataSet->DetachIOManager();
-    if (m_pView) m_pView->EndSyncPass();
-    m_nPasses.fetch_add(1);
-  }
+    while (m_event.Wait()) {
+        if (m_pView) m_pView->BeginSyncPass();
+        // Results are not looked at: a failed sign-in shows as a pass that finds nothing.
+        m_pDataSet->AttachIOManager();
+        m_pDataSet->SignIn(m_strAccount.c_str(), m_strPassword.c_str());
+        m_pClient->SetCancel(false);
+        m_pDataSet->Synchronize(m_pClient);
+        m_pDataSet->DetachIOManager();
+        if (m_pView) m_pView->EndSyncPass();
+        m_nPasses.fetch_add(1);
+    }
 }

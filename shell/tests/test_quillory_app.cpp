@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
+#include <map>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QApplication>
 #include <QWidget>
-
-#include <map>
+#include <gtest/gtest.h>
 
 #include "shell/crash_install.h"
 #include "shell/quillory_app.h"
 #include "shell/sync_worker.h"
 #include "skin/shadow.h"
+
 #include "support/fake_data_set.h"
 
 namespace {
@@ -19,225 +19,233 @@ namespace {
 // Start-up's surroundings, all recorded: which folders got data sets, what
 // the login window did, whether the main window ran, restarts.
 class StartUp : public ::testing::Test {
- protected:
-  QuilloryAppEnv Env() {
-    QuilloryAppEnv env;
-    env.strDocumentsFolder = documents.path() + "/docs";
-    env.strProgramFolder = program.path();
-    env.strProgramFile = program.path() + "/quillory";
-    env.nLanguageId = 1033;
-    env.crashReporter.install = [](const CrashInstallInfo*) { return 0; };
-    env.crashReporter.lastError = [](char16_t*, int) { return 0; };
-    env.crashReporter.setOption = [](int, int) { return 0; };
-    env.createDataSet = [this](const std::u16string& folder) {
-      dataSets.push_back(std::make_unique<FakeDataSet>(folder));
-      dataSets.back()->signInResult = signInResult;
-      events.push_back("dataset " + QString::fromStdU16String(folder).toStdString());
-      return dataSets.back().get();
-    };
-    env.createLoginFrm = [this](const char16_t* ui, const char16_t* archive, IKeyloft* keyloft) {
-      events.push_back("login " + QString::fromStdU16String(archive).toStdString());
-      loginUi = QString::fromStdU16String(ui);
-      return login ? login(keyloft) : 0;
-    };
-    env.runMainWindow = [this](CQuilloryApp& app) {
-      events.push_back("main window");
-      mainWindowAccount = app.AccountId();
-      mainWindowDataSet = app.DataSet();
-      if (inMainWindow) inMainWindow(app);
-    };
-    env.startProgram = [this](const QString& file) {
-      events.push_back("start " + file.toStdString());
-      return true;
-    };
-    return env;
-  }
-  QString Root() const { return documents.path() + "/docs/Quillory"; }
-  void WriteProfile(const AccountCredentials& account) {
-    QDir().mkpath(Root());
-    ASSERT_TRUE(CAccountProfile(Root()).Write(account));
-  }
+protected:
+    QuilloryAppEnv Env() {
+        QuilloryAppEnv env;
+        env.strDocumentsFolder = documents.path() + "/docs";
+        env.strProgramFolder = program.path();
+        env.strProgramFile = program.path() + "/quillory";
+        env.nLanguageId = 1033;
+        env.crashReporter.install = [](const CrashInstallInfo*) { return 0; };
+        env.crashReporter.lastError = [](char16_t*, int) { return 0; };
+        env.crashReporter.setOption = [](int, int) { return 0; };
+        env.createDataSet = [this](const std::u16string& folder) {
+            dataSets.push_back(std::make_unique<FakeDataSet>(folder));
+            dataSets.back()->signInResult = signInResult;
+            events.push_back("dataset " + QString::fromStdU16String(folder).toStdString());
+            return dataSets.back().get();
+        };
+        env.createLoginFrm = [this](const char16_t* ui, const char16_t* archive,
+                                    IKeyloft* keyloft) {
+            events.push_back("login " + QString::fromStdU16String(archive).toStdString());
+            loginUi = QString::fromStdU16String(ui);
+            return login ? login(keyloft) : 0;
+        };
+        env.runMainWindow = [this](CQuilloryApp& app) {
+            events.push_back("main window");
+            mainWindowAccount = app.AccountId();
+            mainWindowDataSet = app.DataSet();
+            if (inMainWindow) inMainWindow(app);
+        };
+        env.startProgram = [this](const QString& file) {
+            events.push_back("start " + file.toStdString());
+            return true;
+        };
+        return env;
+    }
+    QString Root() const { return documents.path() + "/docs/Quillory"; }
+    void WriteProfile(const AccountCredentials& account) {
+        QDir().mkpath(Root());
+        ASSERT_TRUE(CAccountProfile(Root()).Write(account));
+    }
 
-  QTemporaryDir documents;
-  QTemporaryDir program;
-  std::vector<std::unique_ptr<FakeDataSet>> dataSets;
-  std::vector<std::string> events;
-  std::function<int(IKeyloft*)> login;
-  int signInResult = 1;
-  std::function<void(CQuilloryApp&)> inMainWindow;
-  std::u16string mainWindowAccount;
-  ISyncDataSet* mainWindowDataSet = nullptr;
-  QString loginUi;
+    QTemporaryDir documents;
+    QTemporaryDir program;
+    std::vector<std::unique_ptr<FakeDataSet>> dataSets;
+    std::vector<std::string> events;
+    std::function<int(IKeyloft*)> login;
+    int signInResult = 1;
+    std::function<void(CQuilloryApp&)> inMainWindow;
+    std::u16string mainWindowAccount;
+    ISyncDataSet* mainWindowDataSet = nullptr;
+    QString loginUi;
 };
 
 TEST_F(StartUp, WithoutAProfileTheLoginComesFirstAndZeroEndsTheProgram) {
-  CQuilloryApp app(Env());
-  EXPECT_FALSE(app.InitInstance());
-  const std::vector<std::string> expected = {"dataset " + Root().toStdString(), "login 1033.zip"};
-  EXPECT_EQ(events, expected);
-  EXPECT_EQ(loginUi, program.path() + "/UI");
-  EXPECT_TRUE(QDir(Root()).exists());  // created with its parents
+    CQuilloryApp app(Env());
+    EXPECT_FALSE(app.InitInstance());
+    const std::vector<std::string> expected = {"dataset " + Root().toStdString(), "login 1033.zip"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(loginUi, program.path() + "/UI");
+    EXPECT_TRUE(QDir(Root()).exists());  // created with its parents
 }
 
 TEST_F(StartUp, AnAcceptedLoginRemembersTheAccountAndOpensItsFolder) {
-  login = [](IKeyloft* keyloft) {
-    EXPECT_EQ(std::u16string(keyloft->GetSkinFile()), u"UISkin1.xml");
-    EXPECT_EQ(std::u16string(keyloft->GetClassName()), u"CKeyloft");
-    EXPECT_EQ(keyloft->GetReserved(), 0);
-    EXPECT_EQ(keyloft->OnLogin(u"ann", u"wrong"), 1);  // refused first
-    EXPECT_EQ(keyloft->OnLogin(u"ann", u"right"), 0);
-    return 1;
-  };
-  // The login check signs in through the root folder's data set.
-  auto env = Env();
-  auto create = env.createDataSet;
-  env.createDataSet = [this, create](const std::u16string& folder) {
-    ISyncDataSet* set = create(folder);
-    dataSets.back()->onSignIn = [](const char16_t*, const char16_t* pw) {
-      return std::u16string(pw) == u"right" ? 1 : 0;
+    login = [](IKeyloft* keyloft) {
+        EXPECT_EQ(std::u16string(keyloft->GetSkinFile()), u"UISkin1.xml");
+        EXPECT_EQ(std::u16string(keyloft->GetClassName()), u"CKeyloft");
+        EXPECT_EQ(keyloft->GetReserved(), 0);
+        EXPECT_EQ(keyloft->OnLogin(u"ann", u"wrong"), 1);  // refused first
+        EXPECT_EQ(keyloft->OnLogin(u"ann", u"right"), 0);
+        return 1;
     };
-    return set;
-  };
-  CQuilloryApp app(std::move(env));
-  app.InitInstance();
-  const std::vector<std::string> expected = {"dataset " + Root().toStdString(), "login 1033.zip",
-                                             "dataset " + Root().toStdString() + "/ann",
-                                             "main window"};
-  EXPECT_EQ(events, expected);
-  EXPECT_EQ(dataSets[0]->CountOf("signin ann wrong"), 1);
-  EXPECT_EQ(dataSets[0]->CountOf("signin ann right"), 1);
-  EXPECT_TRUE(dataSets[0]->released);
-  EXPECT_EQ(mainWindowAccount, u"ann");
-  EXPECT_EQ(mainWindowDataSet, dataSets[1].get());
-  EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"ann", u"right"}));
-  EXPECT_TRUE(QDir(Root() + "/ann").exists());
-  EXPECT_FALSE(QFile::exists(Root() + "/ann/Userprofile.cfg"));
+    // The login check signs in through the root folder's data set.
+    auto env = Env();
+    auto create = env.createDataSet;
+    env.createDataSet = [this, create](const std::u16string& folder) {
+        ISyncDataSet* set = create(folder);
+        dataSets.back()->onSignIn = [](const char16_t*, const char16_t* pw) {
+            return std::u16string(pw) == u"right" ? 1 : 0;
+        };
+        return set;
+    };
+    CQuilloryApp app(std::move(env));
+    app.InitInstance();
+    const std::vector<std::string> expected = {"dataset " + Root().toStdString(), "login 1033.zip",
+                                               "dataset " + Root().toStdString() + "/ann",
+                                               "main window"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(dataSets[0]->CountOf("signin ann wrong"), 1);
+    EXPECT_EQ(dataSets[0]->CountOf("signin ann right"), 1);
+    EXPECT_TRUE(dataSets[0]->released);
+    EXPECT_EQ(mainWindowAccount, u"ann");
+    EXPECT_EQ(mainWindowDataSet, dataSets[1].get());
+    EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"ann", u"right"}));
+    EXPECT_TRUE(QDir(Root() + "/ann").exists());
+    EXPECT_FALSE(QFile::exists(Root() + "/ann/Userprofile.cfg"));
 }
 
 TEST_F(StartUp, ARefusedLoginStoresNothing) {
-  signInResult = 0;
-  int loginResult = -1;
-  login = [&](IKeyloft* keyloft) { return loginResult = keyloft->OnLogin(u"ann", u"pw"), 0; };
-  CQuilloryApp app(Env());
-  app.InitInstance();
-  EXPECT_EQ(loginResult, 1);
-  ASSERT_EQ(dataSets.size(), 1u);  // no account folder's data set, no main window
-  EXPECT_FALSE(app.SignedIn());
-  EXPECT_FALSE(QFile::exists(Root() + "/Userprofile.cfg"));
-  EXPECT_EQ(QDir(Root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    signInResult = 0;
+    int loginResult = -1;
+    login = [&](IKeyloft* keyloft) { return loginResult = keyloft->OnLogin(u"ann", u"pw"), 0; };
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    EXPECT_EQ(loginResult, 1);
+    ASSERT_EQ(dataSets.size(), 1u);  // no account folder's data set, no main window
+    EXPECT_FALSE(app.SignedIn());
+    EXPECT_FALSE(QFile::exists(Root() + "/Userprofile.cfg"));
+    EXPECT_EQ(QDir(Root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
 }
 
 TEST_F(StartUp, WithAProfileTheMainWindowComesAtOnceWithoutSigningIn) {
-  WriteProfile({u"bob", u"pw"});
-  CQuilloryApp app(Env());
-  app.InitInstance();
-  const std::vector<std::string> expected = {"dataset " + Root().toStdString(),
-                                             "dataset " + Root().toStdString() + "/bob",
-                                             "main window"};
-  EXPECT_EQ(events, expected);
-  for (const auto& set : dataSets) EXPECT_EQ(set->Calls(), std::vector<std::string>{});
-  EXPECT_EQ(mainWindowAccount, u"bob");
-  EXPECT_EQ(app.DataFolder(), Root() + "/bob");
+    WriteProfile({u"bob", u"pw"});
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    const std::vector<std::string> expected = {"dataset " + Root().toStdString(),
+                                               "dataset " + Root().toStdString() + "/bob",
+                                               "main window"};
+    EXPECT_EQ(events, expected);
+    for (const auto& set : dataSets) EXPECT_EQ(set->Calls(), std::vector<std::string>{});
+    EXPECT_EQ(mainWindowAccount, u"bob");
+    EXPECT_EQ(app.DataFolder(), Root() + "/bob");
 }
 
 TEST_F(StartUp, NoDocumentsFolderMeansTheProgramFolder) {
-  auto env = Env();
-  env.strDocumentsFolder.clear();
-  CQuilloryApp app(std::move(env));
-  EXPECT_EQ(app.GetRootDataFolder(), program.path());
-  EXPECT_FALSE(QDir(program.path() + "/Quillory").exists());
+    auto env = Env();
+    env.strDocumentsFolder.clear();
+    CQuilloryApp app(std::move(env));
+    EXPECT_EQ(app.GetRootDataFolder(), program.path());
+    EXPECT_FALSE(QDir(program.path() + "/Quillory").exists());
 }
 
 TEST_F(StartUp, LogoutForgetsTheAccountAndStartsANewCopy) {
-  WriteProfile({u"bob", u"pw"});
-  inMainWindow = [](CQuilloryApp& app) { app.Logout(); };
-  CQuilloryApp app(Env());
-  app.InitInstance();
-  EXPECT_FALSE(QFile::exists(Root() + "/Userprofile.cfg"));
-  EXPECT_EQ(events.back(), "start " + (program.path() + "/quillory").toStdString());
-  // A missing profile does not stop the restart.
-  events.clear();
-  app.Logout();
-  EXPECT_EQ(events, std::vector<std::string>{"start " + (program.path() + "/quillory").toStdString()});
+    WriteProfile({u"bob", u"pw"});
+    inMainWindow = [](CQuilloryApp& app) { app.Logout(); };
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    EXPECT_FALSE(QFile::exists(Root() + "/Userprofile.cfg"));
+    EXPECT_EQ(events.back(), "start " + (program.path() + "/quillory").toStdString());
+    // A missing profile does not stop the restart.
+    events.clear();
+    app.Logout();
+    EXPECT_EQ(events,
+              std::vector<std::string>{"start " + (program.path() + "/quillory").toStdString()});
 }
 
 TEST_F(StartUp, TheAccountNeverChangesAndItsFolderStaysInsideTheRoot) {
-  WriteProfile({u"bob", u"pw"});
-  CQuilloryApp app(Env());
-  app.InitInstance();
-  app.SetAccount(u"eve", u"x", true);
-  EXPECT_EQ(app.AccountId(), u"bob");
-  EXPECT_EQ(app.DataFolder(), Root() + "/bob");
-  app.SetAccount(u"bob", u"new", false);
-  EXPECT_EQ(app.DataFolder(), Root() + "/bob");
+    WriteProfile({u"bob", u"pw"});
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    app.SetAccount(u"eve", u"x", true);
+    EXPECT_EQ(app.AccountId(), u"bob");
+    EXPECT_EQ(app.DataFolder(), Root() + "/bob");
+    app.SetAccount(u"bob", u"new", false);
+    EXPECT_EQ(app.DataFolder(), Root() + "/bob");
 
-  const struct {
-    const char16_t* id;
-    const char* folder;
-  } cases[] = {{u"ann@example.com", "ann@example.com"}, {u"../../etc", ".._.._etc"},
-               {u"..", "_"}, {u".", "_"}, {u"", "_"}, {u"a/b", "a_b"}, {u"张三", "张三"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(AccountFolderName(c.id), QString::fromUtf8(c.folder)) << c.folder;
+    const struct {
+        const char16_t* id;
+        const char* folder;
+    } cases[] = {{u"ann@example.com", "ann@example.com"},
+                 {u"../../etc", ".._.._etc"},
+                 {u"..", "_"},
+                 {u".", "_"},
+                 {u"", "_"},
+                 {u"a/b", "a_b"},
+                 {u"张三", "张三"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AccountFolderName(c.id), QString::fromUtf8(c.folder)) << c.folder;
 }
 
 TEST_F(StartUp, TheLoginShadowFollowsTheLoginWindow) {
-  login = [](IKeyloft* keyloft) {
-    QWidget loginWindow(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    loginWindow.setGeometry(300, 200, 536, 510);
-    loginWindow.show();
-    keyloft->ShowShadow(&loginWindow, 1);
-    int shadows = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* s = qobject_cast<CShadowDlg*>(w)) {
-        EXPECT_TRUE(s->isVisible());
-        EXPECT_EQ(s->pos(), QPoint(loginWindow.frameGeometry().left() - 11,
-                                   loginWindow.frameGeometry().top() - 8));
-        EXPECT_EQ(s->size(), QSize(558, 532));
-        EXPECT_EQ(s->LayeredAlpha(), GdiPlug::ConstantAlpha(100));
-        keyloft->ShowShadow(&loginWindow, 0);
-        EXPECT_FALSE(s->isVisible());
-        ++shadows;
-      }
-    }
-    EXPECT_EQ(shadows, 1);
-    return 0;
-  };
-  CQuilloryApp app(Env());
-  app.InitInstance();
+    login = [](IKeyloft* keyloft) {
+        QWidget loginWindow(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        loginWindow.setGeometry(300, 200, 536, 510);
+        loginWindow.show();
+        keyloft->ShowShadow(&loginWindow, 1);
+        int shadows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* s = qobject_cast<CShadowDlg*>(w)) {
+                EXPECT_TRUE(s->isVisible());
+                EXPECT_EQ(s->pos(), QPoint(loginWindow.frameGeometry().left() - 11,
+                                           loginWindow.frameGeometry().top() - 8));
+                EXPECT_EQ(s->size(), QSize(558, 532));
+                EXPECT_EQ(s->LayeredAlpha(), GdiPlug::ConstantAlpha(100));
+                keyloft->ShowShadow(&loginWindow, 0);
+                EXPECT_FALSE(s->isVisible());
+                ++shadows;
+            }
+        }
+        EXPECT_EQ(shadows, 1);
+        return 0;
+    };
+    CQuilloryApp app(Env());
+    app.InitInstance();
 }
 
 TEST(CrashInstall, TheRecordAndTheCallsStartUpMakes) {
-  CCrashInstallRecord record("/home/u/Documents", "/opt/q/bin");
-  const CrashInstallInfo& info = record.Info();
-  EXPECT_EQ(info.cb, sizeof(CrashInstallInfo));
-  EXPECT_EQ(std::u16string(info.pszAppName), u"Quillory");
-  EXPECT_EQ(std::u16string(info.pszAppVersion), u"1.0.0");
-  EXPECT_EQ(info.dwFlags, 0x89FFFu);
-  EXPECT_EQ(std::u16string(info.pszErrorReportSaveDir), u"/home/u/Documents/Quillory/Dump");
-  EXPECT_EQ(std::u16string(info.pszLangFilePath), u"/opt/q/bin/UI/crashrpt_lang_ZH-CN.ini");
-  EXPECT_EQ(std::u16string(CCrashInstallRecord("", "/p").Info().pszErrorReportSaveDir), u"/Quillory/Dump");
+    CCrashInstallRecord record("/home/u/Documents", "/opt/q/bin");
+    const CrashInstallInfo& info = record.Info();
+    EXPECT_EQ(info.cb, sizeof(CrashInstallInfo));
+    EXPECT_EQ(std::u16string(info.pszAppName), u"Quillory");
+    EXPECT_EQ(std::u16string(info.pszAppVersion), u"1.0.0");
+    EXPECT_EQ(info.dwFlags, 0x89FFFu);
+    EXPECT_EQ(std::u16string(info.pszErrorReportSaveDir), u"/home/u/Documents/Quillory/Dump");
+    EXPECT_EQ(std::u16string(info.pszLangFilePath), u"/opt/q/bin/UI/crashrpt_lang_ZH-CN.ini");
+    EXPECT_EQ(std::u16string(CCrashInstallRecord("", "/p").Info().pszErrorReportSaveDir),
+              u"/Quillory/Dump");
 
-  static std::vector<std::string> calls;
-  static int installResult = 0;
-  CrashReporterCalls fake;
-  fake.install = [](const CrashInstallInfo* p) {
-    calls.push_back(p->cb == sizeof(CrashInstallInfo) ? "install" : "install?");
-    return installResult;
-  };
-  fake.lastError = [](char16_t*, int capacity) {
-    calls.push_back("error " + std::to_string(capacity));
-    return 0;
-  };
-  fake.setOption = [](int a, int b) {
-    calls.push_back("option " + std::to_string(a) + " " + std::to_string(b));
-    return 0;
-  };
-  EXPECT_EQ(InstallCrashReporter(record, fake), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"install", "option 9 95"}));
-  calls.clear();
-  installResult = 7;
-  EXPECT_EQ(InstallCrashReporter(record, fake), 7);
-  EXPECT_EQ(calls, (std::vector<std::string>{"install", "error 256"}));
+    static std::vector<std::string> calls;
+    static int installResult = 0;
+    CrashReporterCalls fake;
+    fake.install = [](const CrashInstallInfo* p) {
+        calls.push_back(p->cb == sizeof(CrashInstallInfo) ? "install" : "install?");
+        return installResult;
+    };
+    fake.lastError = [](char16_t*, int capacity) {
+        calls.push_back("error " + std::to_string(capacity));
+        return 0;
+    };
+    fake.setOption = [](int a, int b) {
+        calls.push_back("option " + std::to_string(a) + " " + std::to_string(b));
+        return 0;
+    };
+    EXPECT_EQ(InstallCrashReporter(record, fake), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"install", "option 9 95"}));
+    calls.clear();
+    installResult = 7;
+    EXPECT_EQ(InstallCrashReporter(record, fake), 7);
+    EXPECT_EQ(calls, (std::vector<std::string>{"install", "error 256"}));
 }
 
 }  // namespace

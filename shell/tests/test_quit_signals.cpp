@@ -1,52 +1,55 @@
 // SIGTERM, SIGINT and SIGHUP end the program through its own close path
 // while the handler lives, and kill it as before once it is gone.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "shell/quit_signals.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }
 
 TEST(QuitSignals, EachSignalRunsTheCloseOnTheEventLoop) {
-  for (int nSignal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(nSignal);
-    int quits = 0;
-    CQuitSignals quit([&] { ++quits; });
-    ASSERT_TRUE(quit.IsActive());
-    ::raise(nSignal);
-    EXPECT_EQ(quits, 0) << "never from inside the signal handler";
-    EXPECT_TRUE(PumpUntil([&] { return quits == 1; }));
-    ::raise(nSignal);
-    ::raise(nSignal);
-    EXPECT_TRUE(PumpUntil([&] { return quits >= 2; }));
-  }
+    for (int nSignal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(nSignal);
+        int quits = 0;
+        CQuitSignals quit([&] { ++quits; });
+        ASSERT_TRUE(quit.IsActive());
+        ::raise(nSignal);
+        EXPECT_EQ(quits, 0) << "never from inside the signal handler";
+        EXPECT_TRUE(PumpUntil([&] { return quits == 1; }));
+        ::raise(nSignal);
+        ::raise(nSignal);
+        EXPECT_TRUE(PumpUntil([&] { return quits >= 2; }));
+    }
 }
 
 TEST(QuitSignals, OnceGoneTheSignalKillsAgain) {
-  { CQuitSignals quit([] {}); }
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::raise(SIGTERM);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    {
+        CQuitSignals quit([] {});
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 // present at its designed size, and the pictures keep the properties the
 // windows rely on (transparent shadow insides, opaque bitmaps, hover and
 // pressed looks of the red pad buttons getting darker).
-#include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
 #include <QString>
-
-#include <set>
-#include <vector>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,19 +33,16 @@ const std::vector<Hotspot> kHotspots = {
 #include "../art/cursors.inc"
 };
 
-QString pathOf(const char* folder, int id)
-{
+QString pathOf(const char* folder, int id) {
     return QStringLiteral(":/%1/%2.png").arg(QLatin1String(folder)).arg(id);
 }
 
-QImage load(const char* folder, int id)
-{
+QImage load(const char* folder, int id) {
     return QImage(pathOf(folder, id)).convertToFormat(QImage::Format_ARGB32);
 }
 
 // Mean brightness of the fully opaque pixels.
-double meanOpaqueLuma(const QImage& image)
-{
+double meanOpaqueLuma(const QImage& image) {
     double sum = 0;
     long count = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -60,21 +56,17 @@ double meanOpaqueLuma(const QImage& image)
     return count ? sum / count : -1;
 }
 
-} // namespace
+}  // namespace
 
 // Outside any namespace, as the resource initialiser requires.
-static void initArtResources()
-{
-    Q_INIT_RESOURCE(art);
-}
+static void initArtResources() { Q_INIT_RESOURCE(art); }
 
 class ArtworkResources : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initArtResources(); }
 };
 
-TEST_F(ArtworkResources, EveryCataloguedPictureLoadsAtItsDesignedSize)
-{
+TEST_F(ArtworkResources, EveryCataloguedPictureLoadsAtItsDesignedSize) {
     ASSERT_FALSE(kPictures.empty());
     for (const auto& pic : kPictures) {
         SCOPED_TRACE(pathOf(pic.folder, pic.id).toStdString());
@@ -85,8 +77,7 @@ TEST_F(ArtworkResources, EveryCataloguedPictureLoadsAtItsDesignedSize)
     }
 }
 
-TEST_F(ArtworkResources, EveryPictureTheWindowsLoadIsThereAtTheSizeTheyAreLaidOutFor)
-{
+TEST_F(ArtworkResources, EveryPictureTheWindowsLoadIsThereAtTheSizeTheyAreLaidOutFor) {
     // Written out from the windows' layouts, not from the generator's table,
     // so a picture dropped or resized there is caught. Height 0: any height
     // (the scroll-bar thumbs are stretched).
@@ -146,16 +137,14 @@ TEST_F(ArtworkResources, EveryPictureTheWindowsLoadIsThereAtTheSizeTheyAreLaidOu
         }
 }
 
-TEST_F(ArtworkResources, EachIdNamesOnePicture)
-{
+TEST_F(ArtworkResources, EachIdNamesOnePicture) {
     // Pictures of different kinds still share one number space in the windows' tables.
     std::set<int> ids;
     for (const auto& pic : kPictures)
         EXPECT_TRUE(ids.insert(pic.id).second) << "id " << pic.id << " twice";
 }
 
-TEST_F(ArtworkResources, ShadowFramesAreDarkOutsideAndFullyTransparentInside)
-{
+TEST_F(ArtworkResources, ShadowFramesAreDarkOutsideAndFullyTransparentInside) {
     // Where each shadow's window sits inside the picture.
     struct Frame {
         int id;
@@ -186,29 +175,24 @@ TEST_F(ArtworkResources, ShadowFramesAreDarkOutsideAndFullyTransparentInside)
     }
 }
 
-TEST_F(ArtworkResources, LoginBackgroundCoversTheHoleOfItsShadow)
-{
+TEST_F(ArtworkResources, LoginBackgroundCoversTheHoleOfItsShadow) {
     // The login shadow (267) is empty where the window lies: the window's
     // picture must be opaque there, apart from its slightly rounded corners.
     const QImage image = load("png", 300);
     ASSERT_FALSE(image.isNull());
     const int w = image.width();
     const int h = image.height();
-    auto inCorner = [w, h](int x, int y) {
-        return (x < 3 || x >= w - 3) && (y < 3 || y >= h - 3);
-    };
+    auto inCorner = [w, h](int x, int y) { return (x < 3 || x >= w - 3) && (y < 3 || y >= h - 3); };
     int holes = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (!inCorner(x, y) && qAlpha(image.pixel(x, y)) != 255)
-                ++holes;
+            if (!inCorner(x, y) && qAlpha(image.pixel(x, y)) != 255) ++holes;
     EXPECT_EQ(holes, 0);
     EXPECT_LT(qAlpha(image.pixel(0, 0)), 255);
     EXPECT_LT(qAlpha(image.pixel(w - 1, h - 1)), 255);
 }
 
-TEST_F(ArtworkResources, BackdropIsUniformHalfTransparentBlack)
-{
+TEST_F(ArtworkResources, BackdropIsUniformHalfTransparentBlack) {
     const QImage image(pathOf("png", 241));
     ASSERT_FALSE(image.isNull());
     const QImage premul = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -217,11 +201,9 @@ TEST_F(ArtworkResources, BackdropIsUniformHalfTransparentBlack)
             ASSERT_EQ(premul.pixel(x, y), qRgba(0, 0, 0, 128)) << x << "," << y;
 }
 
-TEST_F(ArtworkResources, BitmapsAreOpaque)
-{
+TEST_F(ArtworkResources, BitmapsAreOpaque) {
     for (const auto& pic : kPictures) {
-        if (QLatin1String(pic.folder) != QLatin1String("bmp"))
-            continue;
+        if (QLatin1String(pic.folder) != QLatin1String("bmp")) continue;
         SCOPED_TRACE(pic.id);
         const QImage image = load(pic.folder, pic.id);
         ASSERT_FALSE(image.isNull());
@@ -233,20 +215,19 @@ TEST_F(ArtworkResources, BitmapsAreOpaque)
     }
 }
 
-TEST_F(ArtworkResources, RedButtonsGetDarkerOnHoverAndDarkestWhenPressed)
-{
+TEST_F(ArtworkResources, RedButtonsGetDarkerOnHoverAndDarkestWhenPressed) {
     struct Triple {
         int normal;
         int hover;
         int pressed;
     };
     const Triple triples[] = {
-        {189, 191, 190}, // pad delete
-        {194, 193, 192}, // pad copy
-        {198, 200, 199}, // pad export
-        {170, 172, 171}, // player play
-        {173, 175, 174}, // player pause
-        {302, 303, 304}, // login sign-in
+        {189, 191, 190},  // pad delete
+        {194, 193, 192},  // pad copy
+        {198, 200, 199},  // pad export
+        {170, 172, 171},  // player play
+        {173, 175, 174},  // player pause
+        {302, 303, 304},  // login sign-in
     };
     for (const auto& t : triples) {
         SCOPED_TRACE(t.normal);
@@ -258,8 +239,7 @@ TEST_F(ArtworkResources, RedButtonsGetDarkerOnHoverAndDarkestWhenPressed)
     }
 }
 
-TEST_F(ArtworkResources, CursorHotspotsLieOnTheDrawnShape)
-{
+TEST_F(ArtworkResources, CursorHotspotsLieOnTheDrawnShape) {
     ASSERT_EQ(kHotspots.size(), 2u);
     for (const auto& h : kHotspots) {
         SCOPED_TRACE(h.id);

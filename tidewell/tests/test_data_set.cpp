@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "data_set/sync_data_set.h"
 #include "support/fake_client.h"
@@ -53,7 +53,7 @@ protected:
         set->DetachIOManager();
     }
     ino_t ProfileInode() {
-        struct stat st{};
+        struct stat st {};
         ::stat(folder.profile().c_str(), &st);
         return st.st_ino;
     }
@@ -193,7 +193,8 @@ TEST_F(DataSetTest, TagTextOutlivesTheRecordUntilTheNextCall) {
 TEST_F(DataSetTest, ReloadsWhatItSaved) {
     SyncWith({Entry(u"a.png", 1, 10), Entry(u"b.png", 2, 20)});
     set->SetFileTag(2, u"Notiz");
-    ISyncDataSet* again = new CSyncDataSet(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake});
+    ISyncDataSet* again =
+        new CSyncDataSet(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake});
     EXPECT_EQ(again->GetFileCount(), 2);
     EXPECT_EQ(std::u16string(again->GetFileTag(2)), u"Notiz");
     again->Release();
@@ -203,7 +204,9 @@ TEST_F(DataSetTest, AStopRequestReachesATransferInFlight) {
     g_listing = {Entry(u"a.png", 1), Entry(u"b.png", 2)};
     set->SignIn(u"u", u"p");
     FakeClient client;
-    g_last->onDownload = [&](std::int64_t) { client.stopAfterChecks = 0; };  // pressed during the download
+    g_last->onDownload = [&](std::int64_t) {
+        client.stopAfterChecks = 0;
+    };  // pressed during the download
     EXPECT_EQ(set->Synchronize(&client), 0);
     EXPECT_EQ(client.events, (std::vector<std::string>{"added 2 b.png 50"}));  // never "ready"
     EXPECT_EQ(g_last->downloads.size(), 1u);
@@ -230,7 +233,8 @@ TEST_F(DataSetTest, AStopReachesTheSignInAndEveryLaterExchange) {
 }
 
 TEST_F(DataSetTest, ReleasedWhileSignedInItGivesTheManagerBack) {
-    ISyncDataSet* other = new CSyncDataSet(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake});
+    ISyncDataSet* other =
+        new CSyncDataSet(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake});
     ASSERT_EQ(other->SignIn(u"u", u"p"), 1);  // attaches and stays attached
     const int released = g_released;
     other->Release();
@@ -240,16 +244,19 @@ TEST_F(DataSetTest, ReleasedWhileSignedInItGivesTheManagerBack) {
 TEST_F(DataSetTest, TheLastFailureSaysWhatFailedAndWhy) {
     auto* pSet = static_cast<CSyncDataSet*>(set);
     static const char16_t* s_reason = u"";
-    CSyncDataSet withReasons(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake, [] { return s_reason; }});
+    CSyncDataSet withReasons(folder.u16(),
+                             IOManagerSource{&AcquireFake, &ReleaseFake, [] { return s_reason; }});
     const auto lastFailure = [](CSyncDataSet& s) { return std::u16string(s.GetLastFailure()); };
 
     g_signInResult = Harbor::kResultBadCredentials;
     EXPECT_EQ(set->SignIn(u"ann", u"wrong"), 0);
-    EXPECT_EQ(lastFailure(*pSet), u"sign-in failed: the service refused the user id or password");  // no reason given
+    EXPECT_EQ(lastFailure(*pSet),
+              u"sign-in failed: the service refused the user id or password");  // no reason given
     s_reason = u"the host api.quillory.example cannot be reached";
     g_signInResult = Harbor::kResultFailed;
     EXPECT_EQ(withReasons.SignIn(u"ann", u"secret"), 0);
-    EXPECT_EQ(lastFailure(withReasons), u"sign-in failed: the host api.quillory.example cannot be reached");
+    EXPECT_EQ(lastFailure(withReasons),
+              u"sign-in failed: the host api.quillory.example cannot be reached");
 
     withReasons.DetachIOManager();
     g_signInResult = Harbor::kResultOk;
@@ -258,6 +265,7 @@ TEST_F(DataSetTest, TheLastFailureSaysWhatFailedAndWhy) {
     g_last->failListing = true;
     s_reason = u"the reply to the browse request is malformed";
     EXPECT_EQ(withReasons.Synchronize(nullptr), 0);
-    EXPECT_EQ(lastFailure(withReasons), u"listing failed: the reply to the browse request is malformed");
+    EXPECT_EQ(lastFailure(withReasons),
+              u"listing failed: the reply to the browse request is malformed");
     withReasons.DetachIOManager();
 }

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
+
+#include <gtest/gtest.h>
 
 #include "file_set/file_set.h"
 #include "support/fake_client.h"
@@ -17,7 +18,10 @@ namespace {
 // Places little-endian hex bytes at an offset of a zeroed record.
 void PutHex(std::string& bytes, std::size_t offset, const char* hex) {
     for (std::size_t i = 0; hex[0] && hex[1];) {
-        if (*hex == ' ') { ++hex; continue; }
+        if (*hex == ' ') {
+            ++hex;
+            continue;
+        }
         bytes[offset + i++] = static_cast<char>(std::stoi(std::string(hex, 2), nullptr, 16));
         hex += 2;
     }
@@ -43,14 +47,14 @@ std::u16string NameAt(CFileSet& files, int index) {
 TEST(FileSet, ReadsARecordWrittenByHandAndWritesItBackByteForByte) {
     TempFolder folder;
     std::string bytes(1072, '\0');
-    PutHex(bytes, 0, "61 00 2e 00 6a 00 70 00 67 00");          // "a.jpg"
-    PutHex(bytes, 20, "ff ff");                                  // noise after the name's zero
-    PutHex(bytes, 520, "48 00 e9 00 3d d8 00 de");               // "Hé😀" (a surrogate pair)
-    PutHex(bytes, 1040, "01 00 00 00");                          // tag changed
-    PutHex(bytes, 1048, "01 00 00 00");                          // seen
-    PutHex(bytes, 1052, "ef be ad de");                          // reserved, carried
-    PutHex(bytes, 1056, "08 07 06 05 04 03 02 01");              // id
-    PutHex(bytes, 1064, "00 f1 53 65 00 00 00 00");              // created 1700000000
+    PutHex(bytes, 0, "61 00 2e 00 6a 00 70 00 67 00");  // "a.jpg"
+    PutHex(bytes, 20, "ff ff");                         // noise after the name's zero
+    PutHex(bytes, 520, "48 00 e9 00 3d d8 00 de");      // "Hé😀" (a surrogate pair)
+    PutHex(bytes, 1040, "01 00 00 00");                 // tag changed
+    PutHex(bytes, 1048, "01 00 00 00");                 // seen
+    PutHex(bytes, 1052, "ef be ad de");                 // reserved, carried
+    PutHex(bytes, 1056, "08 07 06 05 04 03 02 01");     // id
+    PutHex(bytes, 1064, "00 f1 53 65 00 00 00 00");     // created 1700000000
     WriteBytes(folder.profile(), bytes);
 
     CFileSet files(folder.u16());
@@ -71,7 +75,11 @@ TEST(FileSet, ReadsARecordWrittenByHandAndWritesItBackByteForByte) {
 }
 
 TEST(FileSet, LoadsOnlyWholeRecords) {
-    struct Case { std::size_t length; int records; std::size_t afterWrite; };
+    struct Case {
+        std::size_t length;
+        int records;
+        std::size_t afterWrite;
+    };
     for (const Case c : {Case{1071, 0, 0}, Case{2200, 2, 2144}, Case{0, 0, 0}}) {
         TempFolder folder;
         std::string bytes = RecordBytes(u"a.png", 1) + RecordBytes(u"b.png", 2);
@@ -106,7 +114,8 @@ TEST(FileSet, SaveExistingWritesRecordsWithAFileOrMarkedDeleted) {
     WriteBytes(folder.path() / "here.png", "x");  // reachable only through a traversal name
     CFileSet files(folder.u16());
     EXPECT_EQ(files.SaveExisting(), 1);
-    EXPECT_EQ(ReadBytes(folder.profile()), RecordBytes(u"deleted.png", 2, 1) + RecordBytes(u"here.png", 3));
+    EXPECT_EQ(ReadBytes(folder.profile()),
+              RecordBytes(u"deleted.png", 2, 1) + RecordBytes(u"here.png", 3));
     EXPECT_EQ(files.GetFileCount(), 4);  // memory untouched
 }
 
@@ -130,15 +139,20 @@ TEST(FileSet, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadBytes(folder.profile()), old);
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++entries;
     EXPECT_EQ(entries, 2);  // profile.cfg and Data: no temporary file left behind
     EXPECT_EQ(files.GetFileCount(), 5);
 }
 
 TEST(FileSet, FindOrAddKeepsOnlyTheFileNamePart) {
-    struct Case { const char16_t* given; const char16_t* stored; };
-    const Case cases[] = {{u"dir\\a.jpg", u"a.jpg"}, {u"x/y/b.png", u"b.png"}, {u"c:d.txt", u"d.txt"},
-                          {u"plain.mp3", u"plain.mp3"}, {u"tail\\", u"tail\\"}, {u"p/q\\", u"q\\"}};
+    struct Case {
+        const char16_t* given;
+        const char16_t* stored;
+    };
+    const Case cases[] = {{u"dir\\a.jpg", u"a.jpg"}, {u"x/y/b.png", u"b.png"},
+                          {u"c:d.txt", u"d.txt"},    {u"plain.mp3", u"plain.mp3"},
+                          {u"tail\\", u"tail\\"},    {u"p/q\\", u"q\\"}};
     TempFolder folder;
     CFileSet files(folder.u16());
     int id = 1;

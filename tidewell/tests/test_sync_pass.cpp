@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "file_set/file_set.h"
 #include "support/fake_client.h"
@@ -27,10 +28,12 @@ struct RecordState {
 // Reads a record's fields back through the file written at the end of the pass.
 RecordState ReadSavedRecord(const TempFolder& folder, std::int64_t id) {
     const std::string bytes = ReadBytes(folder.profile());
-    for (std::size_t at = 0; at + sizeof(SyncFileRecord) <= bytes.size(); at += sizeof(SyncFileRecord)) {
+    for (std::size_t at = 0; at + sizeof(SyncFileRecord) <= bytes.size();
+         at += sizeof(SyncFileRecord)) {
         SyncFileRecord record;
         std::memcpy(&record, bytes.data() + at, sizeof record);
-        if (record.nFileId == id) return {true, record.szTag, record.bTagChanged, record.bDeleted, record.nCreatedTime};
+        if (record.nFileId == id)
+            return {true, record.szTag, record.bTagChanged, record.bDeleted, record.nCreatedTime};
     }
     return {};
 }
@@ -61,16 +64,116 @@ struct DecisionRow {
 TEST(SyncPass, FollowsTheDecisionTable) {
     const Events both = {"added 10 a.jpg 100", "ready 10 a.jpg 100"};
     const DecisionRow rows[] = {
-        {"new, no local file", false, false, false, false, false, false, false, both, 1, 0, 0, true, true, 0, 0, u"remote"},
-        {"new, local file present", false, false, false, true, false, false, false, both, 0, 0, 0, true, true, 0, 0, u"remote"},
-        {"known, file present", true, false, false, true, false, false, false, {}, 0, 0, 0, true, true, 0, 0, u"remote"},
-        {"known, file gone", true, false, false, false, false, false, false, both, 1, 0, 0, true, true, 0, 0, u"remote"},
-        {"tag changed, upload ok", true, true, false, true, false, false, false, {}, 0, 0, 1, true, true, 0, 0, u"local"},
-        {"tag changed, file gone", true, true, false, false, false, false, false, both, 1, 0, 1, true, true, 0, 0, u"local"},
-        {"tag changed, upload fails: change kept", true, true, false, true, false, false, true, {}, 0, 0, 1, true, true, 1, 0, u"local"},
-        {"deleted, removal ok", true, false, true, false, false, false, false, {}, 0, 1, 0, false, false, 0, 0, u""},
-        {"deleted, removal fails: deletion kept", true, false, true, false, false, true, false, {}, 0, 1, 0, true, false, 0, 1, u"remote"},
-        {"new, download fails: added, not ready", false, false, false, false, true, false, false, {"added 10 a.jpg 100"}, 1, 0, 0, true, false, 0, 0, u"remote"},
+        {"new, no local file", false, false, false, false, false, false, false, both, 1, 0, 0, true,
+         true, 0, 0, u"remote"},
+        {"new, local file present", false, false, false, true, false, false, false, both, 0, 0, 0,
+         true, true, 0, 0, u"remote"},
+        {"known, file present",
+         true,
+         false,
+         false,
+         true,
+         false,
+         false,
+         false,
+         {},
+         0,
+         0,
+         0,
+         true,
+         true,
+         0,
+         0,
+         u"remote"},
+        {"known, file gone", true, false, false, false, false, false, false, both, 1, 0, 0, true,
+         true, 0, 0, u"remote"},
+        {"tag changed, upload ok",
+         true,
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         {},
+         0,
+         0,
+         1,
+         true,
+         true,
+         0,
+         0,
+         u"local"},
+        {"tag changed, file gone", true, true, false, false, false, false, false, both, 1, 0, 1,
+         true, true, 0, 0, u"local"},
+        {"tag changed, upload fails: change kept",
+         true,
+         true,
+         false,
+         true,
+         false,
+         false,
+         true,
+         {},
+         0,
+         0,
+         1,
+         true,
+         true,
+         1,
+         0,
+         u"local"},
+        {"deleted, removal ok",
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         false,
+         {},
+         0,
+         1,
+         0,
+         false,
+         false,
+         0,
+         0,
+         u""},
+        {"deleted, removal fails: deletion kept",
+         true,
+         false,
+         true,
+         false,
+         false,
+         true,
+         false,
+         {},
+         0,
+         1,
+         0,
+         true,
+         false,
+         0,
+         1,
+         u"remote"},
+        {"new, download fails: added, not ready",
+         false,
+         false,
+         false,
+         false,
+         true,
+         false,
+         false,
+         {"added 10 a.jpg 100"},
+         1,
+         0,
+         0,
+         true,
+         false,
+         0,
+         0,
+         u"remote"},
     };
     for (const DecisionRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -120,11 +223,13 @@ TEST(SyncPass, ReportsEntriesFromTheLastListedToTheFirst) {
     TempFolder folder;
     CFileSet files(folder.u16());
     FakeVault vault;
-    vault.entries = {Entry(u"one.png", 1, u"", 11), Entry(u"two.txt", 2, u"", 22), Entry(u"three.m4a", 3, u"", 33)};
+    vault.entries = {Entry(u"one.png", 1, u"", 11), Entry(u"two.txt", 2, u"", 22),
+                     Entry(u"three.m4a", 3, u"", 33)};
     FakeClient client;
     EXPECT_EQ(RunSyncPass(files, &vault, &client), 1);
-    EXPECT_EQ(client.events, (Events{"added 3 three.m4a 33", "ready 3 three.m4a 33", "added 2 two.txt 22",
-                                     "ready 2 two.txt 22", "added 1 one.png 11", "ready 1 one.png 11"}));
+    EXPECT_EQ(client.events,
+              (Events{"added 3 three.m4a 33", "ready 3 three.m4a 33", "added 2 two.txt 22",
+                      "ready 2 two.txt 22", "added 1 one.png 11", "ready 1 one.png 11"}));
     EXPECT_EQ(vault.pagesTaken, (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(ReadBytes(folder.data() / "two.txt"), "capture");
 }
@@ -139,7 +244,8 @@ TEST(SyncPass, AnEmptyListingForgetsEveryRecordButKeepsTheFiles) {
     FakeVault empty;
     FakeClient client;
     EXPECT_EQ(RunSyncPass(files, &empty, &client), 1);
-    EXPECT_EQ(client.events, (Events{"removed 1", "removed 2"}));  // records were added last listed first
+    EXPECT_EQ(client.events,
+              (Events{"removed 1", "removed 2"}));  // records were added last listed first
     EXPECT_EQ(files.GetFileCount(), 0);
     EXPECT_EQ(std::filesystem::file_size(folder.profile()), 0u);
     EXPECT_TRUE(std::filesystem::exists(folder.data() / "a.png"));
@@ -176,9 +282,10 @@ TEST(SyncPass, AStopEndsThePassAfterTheCurrentEntryAndPrunesNothing) {
     FakeClient client;
     client.stopAfterChecks = 2;
     EXPECT_EQ(RunSyncPass(files, &vault, &client), 0);
-    EXPECT_EQ(client.events, (Events{"added 3 c.png 100", "ready 3 c.png 100", "added 2 b.png 100", "ready 2 b.png 100"}));
+    EXPECT_EQ(client.events, (Events{"added 3 c.png 100", "ready 3 c.png 100", "added 2 b.png 100",
+                                     "ready 2 b.png 100"}));
     EXPECT_EQ(vault.pagesTaken, (std::vector<int>{2, 1}));
-    EXPECT_EQ(files.GetFileCount(), 3);  // the unlisted record stays
+    EXPECT_EQ(files.GetFileCount(), 3);               // the unlisted record stays
     EXPECT_TRUE(ReadSavedRecord(folder, 2).present);  // saved although the pass stopped
     EXPECT_TRUE(ReadSavedRecord(folder, 9).present);
 }
@@ -223,7 +330,8 @@ TEST(SyncPass, ADeletionMarkOtherThanOneReadsAsLiveEverywhere) {
     std::copy_n(u"a.png", 5, record.szFileName);
     record.nFileId = 7;
     record.bDeleted = 2;  // a damaged file
-    WriteBytes(folder.profile(), std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    WriteBytes(folder.profile(),
+               std::string(reinterpret_cast<const char*>(&record), sizeof record));
     CFileSet files(folder.u16());
     char16_t name[260];
     unsigned capacity = 260;
@@ -264,14 +372,22 @@ TEST(SyncPass, SkipsUnsupportedAndUnsafeNames) {
     // The name fits its buffer, but joined to the Data folder it does not fit a path.
     const std::u16string pathTooLong =
         std::u16string(260 - (files.DataDir().size() + 1) - 4, u'p') + u".png";
-    vault.entries = {Entry(u"photo.jpeg", 1), Entry(u"noextension", 2), Entry(u"../escape.png", 3),
-                     Entry(u"../../outside/x.jpg", 4), Entry(u"sub/inner.txt", 5), Entry(u"..", 6),
-                     Entry(u".", 7), Entry(u"", 8), Entry(tooLong.c_str(), 9), Entry(u"SHOUT.JPG", 10),
-                     Entry(u"dots..mp3", 11), Entry(pathTooLong.c_str(), 12)};
+    vault.entries = {Entry(u"photo.jpeg", 1),
+                     Entry(u"noextension", 2),
+                     Entry(u"../escape.png", 3),
+                     Entry(u"../../outside/x.jpg", 4),
+                     Entry(u"sub/inner.txt", 5),
+                     Entry(u"..", 6),
+                     Entry(u".", 7),
+                     Entry(u"", 8),
+                     Entry(tooLong.c_str(), 9),
+                     Entry(u"SHOUT.JPG", 10),
+                     Entry(u"dots..mp3", 11),
+                     Entry(pathTooLong.c_str(), 12)};
     FakeClient client;
     EXPECT_EQ(RunSyncPass(files, &vault, &client), 1);
-    EXPECT_EQ(client.events, (Events{"added 11 dots..mp3 100", "ready 11 dots..mp3 100", "added 10 SHOUT.JPG 100",
-                                     "ready 10 SHOUT.JPG 100"}));
+    EXPECT_EQ(client.events, (Events{"added 11 dots..mp3 100", "ready 11 dots..mp3 100",
+                                     "added 10 SHOUT.JPG 100", "ready 10 SHOUT.JPG 100"}));
     EXPECT_EQ(vault.downloads, (std::vector<std::int64_t>{11, 10}));
     EXPECT_EQ(files.GetFileCount(), 2);
     EXPECT_EQ(vault.livePages, 0);
@@ -286,25 +402,29 @@ TEST(SyncPass, APassThatChangesNothingWritesNothing) {
     FakeVault vault;
     vault.entries = {Entry(u"a.png", 1, u"t"), Entry(u"b.png", 2)};
     RunSyncPass(files, &vault, nullptr);
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(folder.profile().c_str(), &before), 0);
 
     FakeVault again;
     again.entries = vault.entries;
     FakeClient client;
-    EXPECT_EQ(RunSyncPass(files, &again, &client, SyncPassOptions{std::chrono::milliseconds(0)}), 1);
-    struct stat after{};
+    EXPECT_EQ(RunSyncPass(files, &again, &client, SyncPassOptions{std::chrono::milliseconds(0)}),
+              1);
+    struct stat after {};
     ASSERT_EQ(::stat(folder.profile().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);  // a write would have renamed a new file in
     EXPECT_TRUE(client.events.empty());
 }
 
 TEST(SyncPass, SavesDuringAPassAtMostOncePerInterval) {
-    for (const auto interval : {std::chrono::milliseconds(0), std::chrono::milliseconds(3'600'000)}) {
+    for (const auto interval :
+         {std::chrono::milliseconds(0), std::chrono::milliseconds(3'600'000)}) {
         TempFolder folder;
         CFileSet files(folder.u16());
         FakeVault vault;
-        for (int id = 1; id <= 4; ++id) vault.entries.push_back(Entry((u"f" + std::u16string(1, char16_t(u'0' + id)) + u".png").c_str(), id));
+        for (int id = 1; id <= 4; ++id)
+            vault.entries.push_back(
+                Entry((u"f" + std::u16string(1, char16_t(u'0' + id)) + u".png").c_str(), id));
         std::vector<std::uintmax_t> sizesSeen;
         vault.onDownload = [&](std::int64_t) {
             std::error_code ec;
@@ -341,11 +461,13 @@ TEST(SyncPass, PendingChangesAreRetriedByTheNextPass) {
     failing.entries[2].failDownload = true;
     FakeClient second;
     RunSyncPass(files, &failing, &second);
-    EXPECT_EQ(second.events, (Events{"added 3 late.png 100"}));  // no removal reported, no re-download of 1
+    EXPECT_EQ(second.events,
+              (Events{"added 3 late.png 100"}));  // no removal reported, no re-download of 1
     EXPECT_EQ(failing.downloads, (std::vector<std::int64_t>{3}));
 
     FakeVault working;
-    working.entries = {Entry(u"keep.png", 1), Entry(u"tagme.png", 2, u"old"), Entry(u"late.png", 3)};
+    working.entries = {Entry(u"keep.png", 1), Entry(u"tagme.png", 2, u"old"),
+                       Entry(u"late.png", 3)};
     FakeClient third;
     EXPECT_EQ(RunSyncPass(files, &working, &third), 1);
     EXPECT_EQ(third.events, (Events{"added 3 late.png 100", "ready 3 late.png 100"}));
@@ -411,7 +533,8 @@ std::vector<std::u16string> RecordNames(const CFileSet& files) {
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -428,8 +551,8 @@ TEST(SyncPass, TwoEntriesUnderOneNameGetAFileEach) {
     FakeClient client;
     EXPECT_EQ(RunSyncPass(files, &vault, &client), 1);
     // The last listed is handled first and keeps the listed name.
-    EXPECT_EQ(client.events, (Events{"added 2 same.txt 100", "ready 2 same.txt 100", "added 1 same (1).txt 100",
-                                     "ready 1 same (1).txt 100"}));
+    EXPECT_EQ(client.events, (Events{"added 2 same.txt 100", "ready 2 same.txt 100",
+                                     "added 1 same (1).txt 100", "ready 1 same (1).txt 100"}));
     EXPECT_EQ(ReadBytes(folder.data() / "same.txt"), "second");
     EXPECT_EQ(ReadBytes(folder.data() / "same (1).txt"), "first");
 
@@ -508,7 +631,8 @@ TEST(SyncPass, ASecondFilesNameFitsAPathAndKeepsTheExtension) {
     const std::u16string& second = names[1];
     EXPECT_TRUE(second.ends_with(u" (10).txt"));
     EXPECT_LE(files.DataDir().size() + 1 + second.size(), 259u);
-    EXPECT_FALSE(second[second.size() - 10] >= 0xD800 && second[second.size() - 10] <= 0xDBFF);  // no half pair
+    EXPECT_FALSE(second[second.size() - 10] >= 0xD800 &&
+                 second[second.size() - 10] <= 0xDBFF);  // no half pair
     EXPECT_TRUE(std::filesystem::exists(folder.data() / std::filesystem::path(second)));
 }
 
@@ -518,17 +642,21 @@ TEST(SyncPass, LeftoversOfAKilledProcessGoAndOnlyThey) {
     const std::vector<std::string> leftovers = {"profile.cfg.Ab12Cd", "Data/.a.jpg.part-k3x9q0",
                                                 "Data/.Foto Straße.JPG.part-000000",
                                                 "Data/." + std::string(240, 'n') + ".part-abc123"};
-    const std::vector<std::string> kept = {"profile.cfg.bak", "profile.cfg.Ab12C", "profile.cfg.Ab12Cd7", "Data/.bashrc",
-                                           "Data/.notes.part-abc123", "Data/.a.jpg.part-ABC123", "Data/a.jpg.part-abc123",
-                                           "Data/.a.jpg.part-abc12", "Data/note.txt"};
+    const std::vector<std::string> kept = {
+        "profile.cfg.bak",        "profile.cfg.Ab12C",       "profile.cfg.Ab12Cd7",
+        "Data/.bashrc",           "Data/.notes.part-abc123", "Data/.a.jpg.part-ABC123",
+        "Data/a.jpg.part-abc123", "Data/.a.jpg.part-abc12",  "Data/note.txt"};
     for (const auto& name : leftovers) WriteBytes(folder.path() / name, "x");
     for (const auto& name : kept) WriteBytes(folder.path() / name, "x");
     std::filesystem::create_directories(folder.data() / ".d.png.part-abc123");  // not a file
-    std::filesystem::create_symlink(folder.path() / "profile.cfg.bak", folder.path() / "profile.cfg.Zz99Yy");
+    std::filesystem::create_symlink(folder.path() / "profile.cfg.bak",
+                                    folder.path() / "profile.cfg.Zz99Yy");
 
     CFileSet files(folder.u16());
-    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
-    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
     EXPECT_TRUE(std::filesystem::is_directory(folder.data() / ".d.png.part-abc123"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "profile.cfg.Zz99Yy"));
 
@@ -547,11 +675,16 @@ TEST(SyncPass, AFailureSaysWhichStepAndWhy) {
         std::u16string expected;
     };
     const Row rows[] = {
-        {"listing", true, false, false, false, false, false, 0, u"listing failed: reason from the I/O layer"},
-        {"not signed in", false, false, false, false, false, true, 0, u"listing failed: not signed in"},
-        {"download", false, true, false, false, false, false, 1, u"download of b.png failed: reason from the I/O layer"},
-        {"removal", false, false, true, false, false, false, 1, u"removal of a.png failed: reason from the I/O layer"},
-        {"tag upload", false, false, false, true, false, false, 1, u"tag upload of a.png failed: reason from the I/O layer"},
+        {"listing", true, false, false, false, false, false, 0,
+         u"listing failed: reason from the I/O layer"},
+        {"not signed in", false, false, false, false, false, true, 0,
+         u"listing failed: not signed in"},
+        {"download", false, true, false, false, false, false, 1,
+         u"download of b.png failed: reason from the I/O layer"},
+        {"removal", false, false, true, false, false, false, 1,
+         u"removal of a.png failed: reason from the I/O layer"},
+        {"tag upload", false, false, false, true, false, false, 1,
+         u"tag upload of a.png failed: reason from the I/O layer"},
         {"stop", false, false, false, false, true, false, 0, u"pass failed: stopped on request"},
         {"nothing", false, false, false, false, false, false, 1, u""},
     };
@@ -576,7 +709,8 @@ TEST(SyncPass, AFailureSaysWhichStepAndWhy) {
         SyncPassOptions options;
         options.ioFailure = [] { return u"reason from the I/O layer"; };
         std::u16string failure = u"stale";
-        EXPECT_EQ(RunSyncPass(files, row.noIO ? nullptr : &vault, &client, options, &failure), row.result);
+        EXPECT_EQ(RunSyncPass(files, row.noIO ? nullptr : &vault, &client, options, &failure),
+                  row.result);
         EXPECT_EQ(failure, row.expected);
     }
 }

@@ -1,9 +1,9 @@
 // A pass runs on one thread while another deletes, tags and reads records, as the
 // program's window thread does. Run under ThreadSanitizer (label "tsan").
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "data_set/sync_data_set.h"
 #include "support/fake_client.h"
@@ -23,7 +23,8 @@ Harbor::IVaultIOlayout* Acquire() {
     for (int id = 1; id <= kEntries; ++id) {
         FakeEntry entry;
         entry.name = u"capture-" + std::u16string(1, char16_t(u'a' + id % 26)) + u"-" +
-                     std::u16string(1, char16_t(u'0' + id / 100)) + std::u16string(1, char16_t(u'0' + id / 10 % 10)) +
+                     std::u16string(1, char16_t(u'0' + id / 100)) +
+                     std::u16string(1, char16_t(u'0' + id / 10 % 10)) +
                      std::u16string(1, char16_t(u'0' + id % 10)) + u".txt";
         entry.id = id;
         entry.tag = u"remote";
@@ -41,7 +42,8 @@ void Release(Harbor::IVaultIOlayout* io) { static_cast<FakeVault*>(io)->Destroy(
 
 TEST(ThreadSafety, RecordCallsDuringAPassAreSerialisedWithIt) {
     TempFolder folder;
-    CSyncDataSet set(folder.u16(), IOManagerSource{&Acquire, &Release}, SyncPassOptions{std::chrono::milliseconds(0)});
+    CSyncDataSet set(folder.u16(), IOManagerSource{&Acquire, &Release},
+                     SyncPassOptions{std::chrono::milliseconds(0)});
     std::atomic<bool> passesDone{false};
 
     std::thread worker([&] {
@@ -65,8 +67,10 @@ TEST(ThreadSafety, RecordCallsDuringAPassAreSerialisedWithIt) {
             set.GetFileAt(index, nullptr, name, &capacity);
         }
         if (const char16_t* tag = set.GetFileTag(id)) tagsRead += tag[0] != 0 ? 1 : 0;
-        if (id % 3 == 0) set.RemoveLocalFile(id);
-        else set.SetFileTag(id, u"neu");
+        if (id % 3 == 0)
+            set.RemoveLocalFile(id);
+        else
+            set.SetFileTag(id, u"neu");
         unsigned capacity = 260;
         set.GetLocalPath(u"x.txt", name, &capacity);
         // The pass's failures (removals and uploads fail here) are read while it writes them.

@@ -1,9 +1,9 @@
+#include <QLinearGradient>
+#include <QtMath>
+
 #include "painting.h"
 #include "palette.h"
 #include "pieces.h"
-
-#include <QLinearGradient>
-#include <QtMath>
 
 namespace art {
 
@@ -17,8 +17,7 @@ const QColor kFooterInk{0xC6, 0xCF, 0xDA};
 bool isDark(CellKind kind) { return kind != CellKind::Text; }
 
 // Rounded bars of a stylised sound wave between x0 and x1 around centre y.
-void drawWave(QPainter& p, double x0, double x1, double cy, double maxHalf, const QColor& colour)
-{
+void drawWave(QPainter& p, double x0, double x1, double cy, double maxHalf, const QColor& colour) {
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     const double pitch = 5.0;
@@ -26,15 +25,14 @@ void drawWave(QPainter& p, double x0, double x1, double cy, double maxHalf, cons
     for (double x = x0; x + 3 <= x1; x += pitch, ++i) {
         const double t = (x - x0) / (x1 - x0);
         const double env = std::sin(t * M_PI);
-        const double half = std::max(1.5, maxHalf * env * (0.45 + 0.55 * std::fabs(std::sin(i * 1.7 + 0.4))));
+        const double half =
+            std::max(1.5, maxHalf * env * (0.45 + 0.55 * std::fabs(std::sin(i * 1.7 + 0.4))));
         p.drawRoundedRect(QRectF(x, cy - half, 3, half * 2), 1.5, 1.5);
     }
 }
 
-void drawRing(QPainter& p, const QRectF& card, double radius, Look look)
-{
-    if (look == Look::Normal)
-        return;
+void drawRing(QPainter& p, const QRectF& card, double radius, Look look) {
+    if (look == Look::Normal) return;
     const double width = look == Look::Hover ? 2.0 : 3.0;
     const QColor colour = look == Look::Hover ? withAlpha(pal::kAccent, 150) : pal::kAccent;
     QPen pen(colour, width);
@@ -45,8 +43,7 @@ void drawRing(QPainter& p, const QRectF& card, double radius, Look look)
     p.drawRoundedRect(card.adjusted(in, in, -in, -in), radius - in, radius - in);
 }
 
-void drawCheckBadge(QPainter& p, QPointF centre, double r)
-{
+void drawCheckBadge(QPainter& p, QPointF centre, double r) {
     p.setPen(QPen(Qt::white, 1.5));
     p.setBrush(pal::kAccent);
     p.drawEllipse(centre, r, r);
@@ -68,12 +65,12 @@ struct RecordingMark {
     double stroke;
 };
 
-void drawRecordingMark(QPainter& p, const QSize& canvas, const RecordingMark& m)
-{
+void drawRecordingMark(QPainter& p, const QSize& canvas, const RecordingMark& m) {
     const QPointF c = m.centre;
     drawWave(p, 20, 20 + m.waveSpan, c.y(), m.waveHalf, m.waveColour);
     drawWave(p, 2 * c.x() - 20 - m.waveSpan, 2 * c.x() - 20, c.y(), m.waveHalf, m.waveColour);
-    drawShadow(p, canvas, circlePath(c, m.radius), m.shadowBlur, m.shadowColour, QPointF(0, m.shadowBlur));
+    drawShadow(p, canvas, circlePath(c, m.radius), m.shadowBlur, m.shadowColour,
+               QPointF(0, m.shadowBlur));
     QLinearGradient g(c.x(), c.y() - m.radius, c.x(), c.y() + m.radius);
     g.setColorAt(0, pal::kAccentLight);
     g.setColorAt(1, pal::kAccent);
@@ -83,8 +80,7 @@ void drawRecordingMark(QPainter& p, const QSize& canvas, const RecordingMark& m)
     drawGlyph(p, Glyph::Mic, glyphBox(c, m.glyphSide), Qt::white, m.stroke);
 }
 
-void fillDarkCard(QPainter& p, const QRectF& card, double radius, Look look)
-{
+void fillDarkCard(QPainter& p, const QRectF& card, double radius, Look look) {
     QLinearGradient g(card.topLeft(), card.bottomLeft());
     const double lift = look == Look::Normal ? 0.0 : 0.08;
     g.setColorAt(0, mix(pal::kDarkRaised, Qt::white, lift));
@@ -94,17 +90,17 @@ void fillDarkCard(QPainter& p, const QRectF& card, double radius, Look look)
     p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
-} // namespace
+}  // namespace
 
-void cellNarrow(QImage& image, CellKind kind, Look look)
-{
+void cellNarrow(QImage& image, CellKind kind, Look look) {
     QPainter p(&image);
     prepare(p);
     // The panel draws this picture one pixel in from the cell origin, at
     // 196 x 146; the card leaves room for a small shadow in the 3-pixel gap.
     const QRectF card(2, 2, 194, 143);
     const double radius = 8;
-    drawShadow(p, image.size(), roundedRect(card, radius), 1, withAlpha(pal::kShadow, 70), QPointF(0, 1));
+    drawShadow(p, image.size(), roundedRect(card, radius), 1, withAlpha(pal::kShadow, 70),
+               QPointF(0, 1));
 
     if (isDark(kind)) {
         fillDarkCard(p, card, radius, look);
@@ -126,30 +122,35 @@ void cellNarrow(QImage& image, CellKind kind, Look look)
 
     const QPointF badge(178, 127);
     switch (kind) {
-    case CellKind::Text:
-        if (look != Look::Pressed)
-            drawGlyph(p, Glyph::TextLines, glyphBox(badge, 15), kFooterInk, 1.6);
-        break;
-    case CellKind::Image:
-        // The wait image turns in the middle, so the kind mark keeps to the corner.
-        if (look != Look::Pressed)
-            drawGlyph(p, Glyph::Picture, glyphBox(badge, 16), pal::kDarkLine, 1.6);
-        break;
-    case CellKind::Recording: {
-        // Centred where the wait image turns while the recording downloads.
-        const RecordingMark mark{QPointF(99, 74), 22, 50, 13, withAlpha(pal::kAccentLight, 150),
-                                 2, withAlpha(QColor(0, 0, 0), 90), 25, 2.2};
-        drawRecordingMark(p, image.size(), mark);
-        break;
-    }
+        case CellKind::Text:
+            if (look != Look::Pressed)
+                drawGlyph(p, Glyph::TextLines, glyphBox(badge, 15), kFooterInk, 1.6);
+            break;
+        case CellKind::Image:
+            // The wait image turns in the middle, so the kind mark keeps to the corner.
+            if (look != Look::Pressed)
+                drawGlyph(p, Glyph::Picture, glyphBox(badge, 16), pal::kDarkLine, 1.6);
+            break;
+        case CellKind::Recording: {
+            // Centred where the wait image turns while the recording downloads.
+            const RecordingMark mark{QPointF(99, 74),
+                                     22,
+                                     50,
+                                     13,
+                                     withAlpha(pal::kAccentLight, 150),
+                                     2,
+                                     withAlpha(QColor(0, 0, 0), 90),
+                                     25,
+                                     2.2};
+            drawRecordingMark(p, image.size(), mark);
+            break;
+        }
     }
     drawRing(p, card, radius, look);
-    if (look == Look::Pressed)
-        drawCheckBadge(p, badge, 8.5);
+    if (look == Look::Pressed) drawCheckBadge(p, badge, 8.5);
 }
 
-void cellWide(QImage& image, CellKind kind, Look look)
-{
+void cellWide(QImage& image, CellKind kind, Look look) {
     QPainter p(&image);
     prepare(p);
     // The time label is drawn in grey just below the card, in the last 15 rows.
@@ -164,36 +165,41 @@ void cellWide(QImage& image, CellKind kind, Look look)
 
     const QPointF badge(190, 191);
     switch (kind) {
-    case CellKind::Text:
-        p.setPen(QPen(pal::kPaperEdge, 1));
-        p.drawLine(QPointF(16, 184.5), QPointF(174, 184.5));
-        if (look != Look::Pressed)
-            drawGlyph(p, Glyph::TextLines, glyphBox(badge, 13), pal::kInkSoft, 1.5);
-        break;
-    case CellKind::Image: {
-        const QRectF box(16, 13, 178, 186);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kPlaceholder);
-        p.drawRoundedRect(box, 4, 4);
-        if (look != Look::Pressed)
-            drawGlyph(p, Glyph::Picture, glyphBox(QPointF(180, 187), 16), kPlaceholderInk, 1.6);
-        break;
-    }
-    case CellKind::Recording: {
-        // Centred where the wait image turns while the recording downloads.
-        const RecordingMark mark{QPointF(105, 109), 32, 44, 16, withAlpha(pal::kAccent, 120),
-                                 3, withAlpha(pal::kAccentPressed, 90), 36, 2.8};
-        drawRecordingMark(p, image.size(), mark);
-        break;
-    }
+        case CellKind::Text:
+            p.setPen(QPen(pal::kPaperEdge, 1));
+            p.drawLine(QPointF(16, 184.5), QPointF(174, 184.5));
+            if (look != Look::Pressed)
+                drawGlyph(p, Glyph::TextLines, glyphBox(badge, 13), pal::kInkSoft, 1.5);
+            break;
+        case CellKind::Image: {
+            const QRectF box(16, 13, 178, 186);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kPlaceholder);
+            p.drawRoundedRect(box, 4, 4);
+            if (look != Look::Pressed)
+                drawGlyph(p, Glyph::Picture, glyphBox(QPointF(180, 187), 16), kPlaceholderInk, 1.6);
+            break;
+        }
+        case CellKind::Recording: {
+            // Centred where the wait image turns while the recording downloads.
+            const RecordingMark mark{QPointF(105, 109),
+                                     32,
+                                     44,
+                                     16,
+                                     withAlpha(pal::kAccent, 120),
+                                     3,
+                                     withAlpha(pal::kAccentPressed, 90),
+                                     36,
+                                     2.8};
+            drawRecordingMark(p, image.size(), mark);
+            break;
+        }
     }
     drawRing(p, card, radius, look);
-    if (look == Look::Pressed)
-        drawCheckBadge(p, badge, 9);
+    if (look == Look::Pressed) drawCheckBadge(p, badge, 9);
 }
 
-void waitSpinner(QImage& image)
-{
+void waitSpinner(QImage& image) {
     QPainter p(&image);
     prepare(p);
     const QPointF c(image.width() / 2.0, image.height() / 2.0);
@@ -201,7 +207,7 @@ void waitSpinner(QImage& image)
     const double ring = image.width() * 0.35;
     p.setPen(Qt::NoPen);
     for (int i = 0; i < dots; ++i) {
-        const double t = static_cast<double>(i) / (dots - 1); // 0 = tail, 1 = head
+        const double t = static_cast<double>(i) / (dots - 1);  // 0 = tail, 1 = head
         const double angle = -M_PI / 2 + 2 * M_PI * i / dots;
         const QPointF at(c.x() + ring * std::cos(angle), c.y() + ring * std::sin(angle));
         const double r = 1.5 + 1.2 * t;
@@ -213,8 +219,7 @@ void waitSpinner(QImage& image)
     }
 }
 
-void scrollTrack(QImage& image, const QColor& colour)
-{
+void scrollTrack(QImage& image, const QColor& colour) {
     QPainter p(&image);
     prepare(p);
     p.setPen(Qt::NoPen);
@@ -222,8 +227,7 @@ void scrollTrack(QImage& image, const QColor& colour)
     p.drawRoundedRect(QRectF(4, 0, 6, image.height()), 3, 3);
 }
 
-void scrollThumb(QImage& image, const QColor& colour)
-{
+void scrollThumb(QImage& image, const QColor& colour) {
     QPainter p(&image);
     prepare(p);
     p.setPen(Qt::NoPen);
@@ -231,4 +235,4 @@ void scrollThumb(QImage& image, const QColor& colour)
     p.drawRoundedRect(QRectF(3, 0.5, 8, image.height() - 1), 4, 4);
 }
 
-} // namespace art
+}  // namespace art

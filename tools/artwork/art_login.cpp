@@ -1,9 +1,9 @@
+#include <QFontMetricsF>
+#include <QLinearGradient>
+
 #include "painting.h"
 #include "palette.h"
 #include "pieces.h"
-
-#include <QFontMetricsF>
-#include <QLinearGradient>
 
 namespace art {
 
@@ -16,8 +16,7 @@ const QRectF kAccountField(98, 256, 340, 40);
 const QRectF kPasswordField(98, 334, 340, 40);
 constexpr double kFieldRadius = 6;
 
-void field(QPainter& p, const QRectF& r, Glyph glyph)
-{
+void field(QPainter& p, const QRectF& r, Glyph glyph) {
     drawShadow(p, QSize(p.device()->width(), p.device()->height()), roundedRect(r, kFieldRadius), 1,
                withAlpha(pal::kShadow, 28), QPointF(0, 1));
     p.setPen(QPen(pal::kLine, 1));
@@ -28,10 +27,9 @@ void field(QPainter& p, const QRectF& r, Glyph glyph)
               pal::kStrokeSmall);
 }
 
-} // namespace
+}  // namespace
 
-void loginBackground(QImage& image)
-{
+void loginBackground(QImage& image) {
     const int w = image.width();
     const int h = image.height();
     {
@@ -65,8 +63,7 @@ void loginBackground(QImage& image)
     p.drawImage(0, 0, corners);
 }
 
-void loginFieldFocus(QImage& image)
-{
+void loginFieldFocus(QImage& image) {
     // Drawn 3 pixels out from the field frame's corner: a red ring just
     // outside the frame.
     QPainter p(&image);
@@ -77,26 +74,25 @@ void loginFieldFocus(QImage& image)
     p.drawRoundedRect(QRectF(1.5, 1.5, image.width() - 3, image.height() - 3), r, r);
 }
 
-void signInButton(QImage& image, Look look)
-{
+void signInButton(QImage& image, Look look) {
     // The caption is drawn in white by the button.
     QPainter p(&image);
     prepare(p);
     const QRectF pill(2, 2, image.width() - 4, image.height() - 5);
     const double radius = pill.height() / 2;
-    drawShadow(p, image.size(), roundedRect(pill, radius), 1, withAlpha(QColor(0x40, 0x08, 0x0A), 110),
-               QPointF(0, 1.5));
+    drawShadow(p, image.size(), roundedRect(pill, radius), 1,
+               withAlpha(QColor(0x40, 0x08, 0x0A), 110), QPointF(0, 1.5));
     const QColor fill = accentFor(look);
     QLinearGradient g(pill.topLeft(), pill.bottomLeft());
-    g.setColorAt(0, look == Look::Pressed ? mix(fill, Qt::black, 0.12) : mix(fill, Qt::white, 0.12));
+    g.setColorAt(0,
+                 look == Look::Pressed ? mix(fill, Qt::black, 0.12) : mix(fill, Qt::white, 0.12));
     g.setColorAt(1, fill);
     p.setPen(QPen(QColor(255, 255, 255, look == Look::Pressed ? 50 : 90), 1));
     p.setBrush(g);
     p.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
-void signInFocus(QImage& image)
-{
+void signInFocus(QImage& image) {
     // Drawn 4 pixels out from the button's corner: an ink ring around its pill.
     QPainter p(&image);
     prepare(p);
@@ -106,4 +102,4 @@ void signInFocus(QImage& image)
     p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
 }
 
-} // namespace art
+}  // namespace art

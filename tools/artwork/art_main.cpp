@@ -1,9 +1,9 @@
+#include <QFontMetricsF>
+#include <QLinearGradient>
+
 #include "painting.h"
 #include "palette.h"
 #include "pieces.h"
-
-#include <QFontMetricsF>
-#include <QLinearGradient>
 
 namespace art {
 
@@ -11,12 +11,11 @@ namespace {
 
 constexpr int kHeaderHeight = 90;
 
-} // namespace
+}  // namespace
 
-void productMark(QPainter& p, const QRectF& r)
-{
-    drawShadow(p, QSize(p.device()->width(), p.device()->height()), roundedRect(r, r.width() * 0.26), 2,
-               withAlpha(pal::kShadow, 70), QPointF(0, 1));
+void productMark(QPainter& p, const QRectF& r) {
+    drawShadow(p, QSize(p.device()->width(), p.device()->height()),
+               roundedRect(r, r.width() * 0.26), 2, withAlpha(pal::kShadow, 70), QPointF(0, 1));
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, pal::kAccentLight);
     g.setColorAt(1, pal::kAccent);
@@ -26,8 +25,7 @@ void productMark(QPainter& p, const QRectF& r)
     drawGlyph(p, Glyph::Quill, glyphBox(r.center(), r.width() * 0.68), Qt::white, r.width() / 12.0);
 }
 
-void headerAndBody(QPainter& p, int w, int h, int headerHeight)
-{
+void headerAndBody(QPainter& p, int w, int h, int headerHeight) {
     QLinearGradient header(0, 0, 0, headerHeight);
     header.setColorAt(0, QColor(0xFF, 0xFE, 0xFC));
     header.setColorAt(1, pal::kPanelDeep);
@@ -36,8 +34,7 @@ void headerAndBody(QPainter& p, int w, int h, int headerHeight)
     p.fillRect(QRect(0, headerHeight, w, h - headerHeight), pal::kBody);
 }
 
-void mainBackground(QImage& image, bool wide)
-{
+void mainBackground(QImage& image, bool wide) {
     const int w = image.width();
     const int h = image.height();
     QPainter p(&image);
@@ -53,7 +50,8 @@ void mainBackground(QImage& image, bool wide)
     int px = wide ? 22 : 15;
     QFont font = artFont(px, true);
     const double textX = mark.right() + (wide ? 12 : 6);
-    while (textX + QFontMetricsF(font).horizontalAdvance(QStringLiteral("Quillory")) > copied - 4 && px > 8)
+    while (textX + QFontMetricsF(font).horizontalAdvance(QStringLiteral("Quillory")) > copied - 4 &&
+           px > 8)
         font = artFont(--px, true);
     p.setFont(font);
     p.setPen(pal::kInk);
@@ -62,21 +60,19 @@ void mainBackground(QImage& image, bool wide)
     p.drawText(QPointF(textX, baseline), QStringLiteral("Quillory"));
 }
 
-void topStrip(QImage& image)
-{
+void topStrip(QImage& image) {
     const int h = image.height();
     for (int y = 0; y < h; ++y) {
         const double t = 1.0 - static_cast<double>(y) / h;
         const int a = static_cast<int>(52 * t * t + 0.5);
-        const QRgb px = qPremultiply(qRgba(pal::kShadow.red(), pal::kShadow.green(), pal::kShadow.blue(), a));
+        const QRgb px =
+            qPremultiply(qRgba(pal::kShadow.red(), pal::kShadow.green(), pal::kShadow.blue(), a));
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = px;
+        for (int x = 0; x < image.width(); ++x) line[x] = px;
     }
 }
 
-void headerButton(QImage& image, Glyph glyph, Look look, bool danger)
-{
+void headerButton(QImage& image, Glyph glyph, Look look, bool danger) {
     QPainter p(&image);
     prepare(p);
     const QPointF c(image.width() / 2.0, image.height() / 2.0);
@@ -99,8 +95,7 @@ void headerButton(QImage& image, Glyph glyph, Look look, bool danger)
               small ? pal::kStrokeSmall : pal::kStrokeMedium);
 }
 
-void syncButton(QImage& image)
-{
+void syncButton(QImage& image) {
     QPainter p(&image);
     prepare(p);
     // Centred on the point the button turns about, so the spinning icon stays put.
@@ -108,15 +103,14 @@ void syncButton(QImage& image)
     drawGlyph(p, Glyph::Sync, glyphBox(pivot, image.width() * 0.62), pal::kInk, pal::kStrokeMedium);
 }
 
-void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, int alpha)
-{
+void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, int alpha) {
     {
         QPainter p(&image);
         prepare(p);
-        drawShadow(p, image.size(), roundedRect(QRectF(inner), 3), blur, withAlpha(pal::kShadow, alpha),
-                   offset);
+        drawShadow(p, image.size(), roundedRect(QRectF(inner), 3), blur,
+                   withAlpha(pal::kShadow, alpha), offset);
     }
     clearRect(image, inner);
 }
 
-} // namespace art
+}  // namespace art

@@ -1,18 +1,18 @@
+#include <QLinearGradient>
+#include <QPolygonF>
+
 #include "painting.h"
 #include "palette.h"
 #include "pieces.h"
-
-#include <QLinearGradient>
-#include <QPolygonF>
 
 namespace art {
 
 namespace {
 
-void outlined(QPainter& p, const QPainterPath& shape)
-{
+void outlined(QPainter& p, const QPainterPath& shape) {
     // A dark halo first, so the cursor stays visible on dark and light ground.
-    drawShadow(p, QSize(p.device()->width(), p.device()->height()), shape, 1, QColor(0, 0, 0, 90), QPointF(0.5, 1));
+    drawShadow(p, QSize(p.device()->width(), p.device()->height()), shape, 1, QColor(0, 0, 0, 90),
+               QPointF(0.5, 1));
     QPen pen(QColor(0x14, 0x18, 0x1E), 1.3);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
@@ -20,18 +20,16 @@ void outlined(QPainter& p, const QPainterPath& shape)
     p.drawPath(shape);
 }
 
-QPainterPath capsule(const QRectF& r)
-{
+QPainterPath capsule(const QRectF& r) {
     QPainterPath path;
     const double radius = std::min(r.width(), r.height()) / 2;
     path.addRoundedRect(r, radius, radius);
     return path;
 }
 
-} // namespace
+}  // namespace
 
-void handCursor(QImage& image)
-{
+void handCursor(QImage& image) {
     QPainter p(&image);
     prepare(p);
     QPainterPath hand = capsule(QRectF(8.5, 1.0, 6, 19));
@@ -53,12 +51,11 @@ void handCursor(QImage& image)
     p.drawLine(QPointF(23.6, 17.5), QPointF(23.6, 21));
 }
 
-void dragCursor(QImage& image)
-{
+void dragCursor(QImage& image) {
     QPainter p(&image);
     prepare(p);
-    const QPolygonF arrow{{16, 2},    {24, 10.5}, {19, 10.5}, {19, 21.5}, {24, 21.5}, {16, 30},
-                          {8, 21.5},  {13, 21.5}, {13, 10.5}, {8, 10.5}};
+    const QPolygonF arrow{{16, 2},  {24, 10.5}, {19, 10.5}, {19, 21.5}, {24, 21.5},
+                          {16, 30}, {8, 21.5},  {13, 21.5}, {13, 10.5}, {8, 10.5}};
     QPainterPath shape;
     shape.addPolygon(arrow);
     shape.closeSubpath();
@@ -68,14 +65,14 @@ void dragCursor(QImage& image)
     p.drawEllipse(QPointF(16, 16), 1.6, 1.6);
 }
 
-void appIcon(QImage& image)
-{
+void appIcon(QImage& image) {
     QPainter p(&image);
     prepare(p);
     const double s = image.width() / 256.0;
     const QRectF tile(16, 12, 224, 224);
     const double radius = 52;
-    drawShadow(p, image.size(), roundedRect(QRectF(tile.topLeft() * s, tile.size() * s), radius * s),
+    drawShadow(p, image.size(),
+               roundedRect(QRectF(tile.topLeft() * s, tile.size() * s), radius * s),
                static_cast<int>(4 * s + 0.5), withAlpha(pal::kShadow, 110), QPointF(0, 5 * s));
     p.scale(s, s);
     QLinearGradient g(tile.topLeft(), tile.bottomRight());
@@ -106,4 +103,4 @@ void appIcon(QImage& image)
     drawGlyph(p, Glyph::Quill, QRectF(96, 40, 132, 132), pal::kInk, 9);
 }
 
-} // namespace art
+}  // namespace art

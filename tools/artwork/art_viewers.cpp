@@ -1,24 +1,24 @@
-#include "painting.h"
-#include "palette.h"
-#include "pieces.h"
+#include <random>
 
 #include <QLinearGradient>
 #include <QRadialGradient>
 #include <QtMath>
 
-#include <random>
+#include "painting.h"
+#include "palette.h"
+#include "pieces.h"
 
 namespace art {
 
 namespace {
 
 // A round button of the given fill with a soft shadow, a glyph on top.
-void roundButton(QImage& image, QPointF c, double r, const QColor& fill, bool highlight, Glyph glyph,
-                 double glyphSide, const QColor& glyphColour, double stroke)
-{
+void roundButton(QImage& image, QPointF c, double r, const QColor& fill, bool highlight,
+                 Glyph glyph, double glyphSide, const QColor& glyphColour, double stroke) {
     QPainter p(&image);
     prepare(p);
-    drawShadow(p, image.size(), circlePath(c, r), 2, withAlpha(QColor(0, 0, 0), 110), QPointF(0, 1.5));
+    drawShadow(p, image.size(), circlePath(c, r), 2, withAlpha(QColor(0, 0, 0), 110),
+               QPointF(0, 1.5));
     QLinearGradient g(c.x(), c.y() - r, c.x(), c.y() + r);
     g.setColorAt(0, highlight ? mix(fill, Qt::white, 0.14) : fill);
     g.setColorAt(1, highlight ? fill : mix(fill, Qt::black, 0.08));
@@ -28,20 +28,19 @@ void roundButton(QImage& image, QPointF c, double r, const QColor& fill, bool hi
     drawGlyph(p, glyph, glyphBox(c, glyphSide), glyphColour, stroke);
 }
 
-} // namespace
+}  // namespace
 
-void backdrop(QImage& image)
-{
-    image.fill(qRgba(0, 0, 0, 128)); // premultiplied black at alpha 128
+void backdrop(QImage& image) {
+    image.fill(qRgba(0, 0, 0, 128));  // premultiplied black at alpha 128
 }
 
-void imageViewerClose(QImage& image, Look look)
-{
+void imageViewerClose(QImage& image, Look look) {
     QPainter p(&image);
     prepare(p);
     const QPointF c(17.5, 17.5);
     const double r = 15.5;
-    drawShadow(p, image.size(), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 120), QPointF(0, 1));
+    drawShadow(p, image.size(), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 120),
+               QPointF(0, 1));
     QColor fill = QColor(0x1E, 0x24, 0x2C, 200);
     if (look == Look::Hover)
         fill = pal::kAccentHover;
@@ -53,8 +52,7 @@ void imageViewerClose(QImage& image, Look look)
     drawGlyph(p, Glyph::Close, glyphBox(c, 16), Qt::white, pal::kStrokeMedium + 0.3);
 }
 
-void paperClose(QImage& image, Look look)
-{
+void paperClose(QImage& image, Look look) {
     QPainter p(&image);
     prepare(p);
     const QPointF c(17.5, 17.5);
@@ -66,8 +64,7 @@ void paperClose(QImage& image, Look look)
     drawGlyph(p, Glyph::Close, glyphBox(c, 17), QColor(0x57, 0x20, 0x05), pal::kStrokeMedium);
 }
 
-void paperSheet(QImage& image)
-{
+void paperSheet(QImage& image) {
     const int w = image.width();
     const int h = image.height();
     image.fill(pal::kPaper);
@@ -105,8 +102,7 @@ void paperSheet(QImage& image)
     p.drawLine(QPointF(20, 35.5), QPointF(w - 60, 35.5));
 }
 
-void playerBackground(QImage& image)
-{
+void playerBackground(QImage& image) {
     QPainter p(&image);
     prepare(p);
     const QRectF panel(6, 4, image.width() - 12, image.height() - 10);
@@ -147,22 +143,22 @@ void playerBackground(QImage& image)
     }
 }
 
-void playerButton(QImage& image, Glyph glyph, Look look, bool accent)
-{
+void playerButton(QImage& image, Glyph glyph, Look look, bool accent) {
     const QPointF c(21.5, 21.5);
     const double r = 19.5;
     QColor fill;
     if (accent)
-        fill = look == Look::Normal ? pal::kAccent : look == Look::Hover ? pal::kAccentHover : pal::kAccentPressed;
+        fill = look == Look::Normal  ? pal::kAccent
+               : look == Look::Hover ? pal::kAccentHover
+                                     : pal::kAccentPressed;
     else
-        fill = look == Look::Normal ? QColor(0x45, 0x51, 0x60)
-             : look == Look::Hover  ? QColor(0x38, 0x42, 0x4F)
-                                    : QColor(0x26, 0x2D, 0x36);
+        fill = look == Look::Normal  ? QColor(0x45, 0x51, 0x60)
+               : look == Look::Hover ? QColor(0x38, 0x42, 0x4F)
+                                     : QColor(0x26, 0x2D, 0x36);
     roundButton(image, c, r, fill, look != Look::Pressed, glyph, 22, Qt::white, 2);
 }
 
-void darkClose(QImage& image, Look look)
-{
+void darkClose(QImage& image, Look look) {
     QPainter p(&image);
     prepare(p);
     const QPointF c(17.5, 17.5);
@@ -171,30 +167,31 @@ void darkClose(QImage& image, Look look)
         p.setBrush(look == Look::Hover ? pal::kDarkLine : pal::kDarkDeep);
         p.drawEllipse(c, 14.5, 14.5);
     }
-    drawGlyph(p, Glyph::Close, glyphBox(c, 17), look == Look::Normal ? QColor(0xC6, 0xCF, 0xDA) : Qt::white,
-              pal::kStrokeMedium);
+    drawGlyph(p, Glyph::Close, glyphBox(c, 17),
+              look == Look::Normal ? QColor(0xC6, 0xCF, 0xDA) : Qt::white, pal::kStrokeMedium);
 }
 
-void progressKnob(QImage& image, Look look)
-{
+void progressKnob(QImage& image, Look look) {
     // The knob's left edge sits at the fill's end minus 10, so its dot is
     // centred 10 pixels in, level with the middle of the groove (y 70 - 60).
     QPainter p(&image);
     prepare(p);
     const QPointF c(10, 10);
     const double r = 8.5;
-    drawShadow(p, image.size(), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 140), QPointF(0, 1.5));
+    drawShadow(p, image.size(), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 140),
+               QPointF(0, 1.5));
     p.setPen(Qt::NoPen);
     p.setBrush(look == Look::Pressed ? QColor(0xE4, 0xE4, 0xE4) : Qt::white);
     p.drawEllipse(c, r, r);
-    const QColor dot = look == Look::Normal ? pal::kAccent : look == Look::Hover ? pal::kAccentHover : pal::kAccentPressed;
+    const QColor dot = look == Look::Normal  ? pal::kAccent
+                       : look == Look::Hover ? pal::kAccentHover
+                                             : pal::kAccentPressed;
     const double dr = look == Look::Normal ? 3.5 : 4.5;
     p.setBrush(dot);
     p.drawEllipse(c, dr, dr);
 }
 
-void progressFill(QImage& image)
-{
+void progressFill(QImage& image) {
     QPainter p(&image);
     prepare(p);
     const QRectF bar(0, 0, image.width(), image.height());
@@ -206,4 +203,4 @@ void progressFill(QImage& image)
     p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
 }
 
-} // namespace art
+}  // namespace art

@@ -2,9 +2,9 @@
 // with its kind, designed size, role and the function that draws it.
 #pragma once
 
-#include <QImage>
-
 #include <vector>
+
+#include <QImage>
 
 namespace art {
 
@@ -20,7 +20,7 @@ struct Entry {
     int height;
     const char* role;
     DrawFn draw;
-    int hotX = 0; // cursors only: the hot spot
+    int hotX = 0;  // cursors only: the hot spot
     int hotY = 0;
 };
 
@@ -29,4 +29,4 @@ const std::vector<Entry>& catalog();
 // Sub-folder and resource prefix of a kind: "png", "bmp", "cur", "ico".
 const char* folderOf(Kind kind);
 
-} // namespace art
+}  // namespace art

@@ -11,8 +11,8 @@ namespace art {
 enum class Glyph {
     Close,
     Minimise,
-    Grid,      // switch to the wide, multi-column mode
-    Column,    // switch to the narrow, single-column mode
+    Grid,    // switch to the wide, multi-column mode
+    Column,  // switch to the narrow, single-column mode
     Sync,
     Account,
     Delete,
@@ -36,4 +36,4 @@ void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& colour
 // A square box of side `side` centred on `centre`.
 QRectF glyphBox(QPointF centre, double side);
 
-} // namespace art
+}  // namespace art

@@ -18,8 +18,8 @@ void boxBlur(QImage& image, int radius);
 
 // Paints a soft shadow of `shape` (filled with `colour`, blurred by `radius`,
 // moved by `offset`) under whatever the painter draws next.
-void drawShadow(QPainter& p, const QSize& canvas, const QPainterPath& shape,
-                int radius, const QColor& colour, QPointF offset = {});
+void drawShadow(QPainter& p, const QSize& canvas, const QPainterPath& shape, int radius,
+                const QColor& colour, QPointF offset = {});
 
 // Makes every pixel inside `rect` fully transparent (alpha 0, colour 0).
 void clearRect(QImage& image, const QRect& rect);
@@ -38,4 +38,4 @@ QColor mix(const QColor& a, const QColor& b, double t);
 
 QColor withAlpha(QColor c, int alpha);
 
-} // namespace art
+}  // namespace art

@@ -40,4 +40,4 @@ constexpr double kStrokeSmall = 1.8;
 constexpr double kStrokeMedium = 2.2;
 constexpr double kStrokeLarge = 2.6;
 
-} // namespace art::pal
+}  // namespace art::pal

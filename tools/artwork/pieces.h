@@ -1,12 +1,12 @@
 // The drawing routines behind the catalog, grouped by the window they serve.
 #pragma once
 
-#include "glyphs.h"
-
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+
+#include "glyphs.h"
 
 namespace art {
 
@@ -67,4 +67,4 @@ void handCursor(QImage& image);
 void dragCursor(QImage& image);
 void appIcon(QImage& image);
 
-} // namespace art
+}  // namespace art

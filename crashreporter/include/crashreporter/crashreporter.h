@@ -17,15 +17,15 @@
 // field says how large. Every field not set is zero. Strings are
 // zero-terminated UTF-16.
 struct CrashInstallInfo {
-    std::uint32_t cb;                         // size of this record
-    const char16_t* pszAppName;               // "Quillory"
-    const char16_t* pszAppVersion;            // "1.0.0"
+    std::uint32_t cb;               // size of this record
+    const char16_t* pszAppName;     // "Quillory"
+    const char16_t* pszAppVersion;  // "1.0.0"
     const void* reserved1[10];
-    std::uint32_t dwFlags;                    // 0x89FFF
+    std::uint32_t dwFlags;  // 0x89FFF
     const void* reserved2[3];
-    const char16_t* pszErrorReportSaveDir;    // <documents>/Quillory/Dump
+    const char16_t* pszErrorReportSaveDir;  // <documents>/Quillory/Dump
     const void* reserved3;
-    const char16_t* pszLangFilePath;          // <program folder>/UI/crashrpt_lang_ZH-CN.ini
+    const char16_t* pszLangFilePath;  // <program folder>/UI/crashrpt_lang_ZH-CN.ini
     const void* reserved4[5];
 };
 

@@ -1,14 +1,15 @@
 #include "support/child_process.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <utility>
-#include <unistd.h>
 
 namespace crashreporter::test {
 
@@ -53,7 +54,8 @@ InstallRecord::InstallRecord(std::u16string strReportFolder)
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        files.push_back(entry.path());
     return files;
 }
 

@@ -16,8 +16,8 @@ namespace Harbor {
 // Results of IVaultIOlayout and IPage operations.
 inline constexpr int kResultOk = 0;
 inline constexpr int kResultFailed = 1;
-inline constexpr int kResultBadCredentials = 1216;   // refused credentials
-inline constexpr int kResultBufferTooSmall = 8309;   // needed length has been stored
+inline constexpr int kResultBadCredentials = 1216;  // refused credentials
+inline constexpr int kResultBufferTooSmall = 8309;  // needed length has been stored
 inline constexpr int kResultInvalidArgument = static_cast<int>(0x80070057u);
 
 // Token holder lent by the caller. Its value doubles as a stop request:
@@ -96,10 +96,12 @@ public:
     virtual int GetEntryCount() = 0;
     virtual IPage* GetPage(int nIndex) = 0;
     virtual IPage* CreatePage(std::int64_t nPageNumber) = 0;
-    virtual int FetchBookInfo(char16_t* pszPath, unsigned* pnLength, const char16_t* pszKnownChecksum) = 0;
+    virtual int FetchBookInfo(char16_t* pszPath, unsigned* pnLength,
+                              const char16_t* pszKnownChecksum) = 0;
     virtual int GetBookInfoFields(char16_t* pszText, unsigned* pnLength, int* pnVN) = 0;
     virtual int SetBookInfoFields(const char16_t* pszText, int nVN) = 0;
-    virtual int StoreBookInfo(const char16_t* pszLocalPath, char16_t* pszChecksum, unsigned* pnLength) = 0;
+    virtual int StoreBookInfo(const char16_t* pszLocalPath, char16_t* pszChecksum,
+                              unsigned* pnLength) = 0;
     virtual int Reserved(int nUnused) = 0;
 
 protected:

@@ -50,7 +50,8 @@ std::string hashwrapper::getHashFromFile(const std::string& strPath) {
     resetContext();
     std::uint8_t piece[1024];
     std::size_t nRead;
-    while ((nRead = std::fread(piece, 1, sizeof piece, file.get())) > 0) updateContext(piece, nRead);
+    while ((nRead = std::fread(piece, 1, sizeof piece, file.get())) > 0)
+        updateContext(piece, nRead);
     // A read error part-way (e.g. a directory) must not pass as the digest of a shorter file.
     if (std::ferror(file.get())) throw hlException("Cannot read file \"" + strPath + "\".");
     return hashIt();
@@ -112,8 +113,10 @@ void sha512wrapper::ProcessBlock(const std::uint8_t* pBlock) {
         for (int j = 0; j < 8; ++j) w[i] = (w[i] << 8) | pBlock[i * 8 + j];
     }
     for (int i = 16; i < 80; ++i) {
-        const std::uint64_t s0 = RotateRight(w[i - 15], 1) ^ RotateRight(w[i - 15], 8) ^ (w[i - 15] >> 7);
-        const std::uint64_t s1 = RotateRight(w[i - 2], 19) ^ RotateRight(w[i - 2], 61) ^ (w[i - 2] >> 6);
+        const std::uint64_t s0 =
+            RotateRight(w[i - 15], 1) ^ RotateRight(w[i - 15], 8) ^ (w[i - 15] >> 7);
+        const std::uint64_t s1 =
+            RotateRight(w[i - 2], 19) ^ RotateRight(w[i - 2], 61) ^ (w[i - 2] >> 6);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
 

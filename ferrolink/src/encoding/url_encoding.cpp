@@ -43,7 +43,8 @@ std::string ReplaceCharacterReferences(const std::string& strText) {
         if (strText.compare(i, 2, "&#") == 0) {
             std::size_t j = i + 2;
             std::uint64_t nNumber = 0;  // 19 decimal digits always fit
-            while (j < strText.size() && j - (i + 2) < 19 && strText[j] >= '0' && strText[j] <= '9') {
+            while (j < strText.size() && j - (i + 2) < 19 && strText[j] >= '0' &&
+                   strText[j] <= '9') {
                 nNumber = nNumber * 10 + std::uint64_t(strText[j] - '0');
                 ++j;
             }

@@ -153,7 +153,7 @@ int CIVaultIOlayoutKestrel::StoreBookInfo(const char16_t* pszLocalPath, char16_t
     job.init.nSize = static_cast<std::uint32_t>(strContent.size());
     job.bytes = strContent;
     return RunUploadSequence(job, m_nBookInfoId, m_strTransId) ? Harbor::kResultOk
-                                                                : Harbor::kResultFailed;
+                                                               : Harbor::kResultFailed;
 }
 
 }  // namespace HarborKestrel

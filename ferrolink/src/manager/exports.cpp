@@ -10,7 +10,9 @@
 
 namespace Harbor {
 
-IVaultIOlayout* GetIOManager() { return new (std::nothrow) HarborKestrel::CIVaultIOlayoutKestrel(); }
+IVaultIOlayout* GetIOManager() {
+    return new (std::nothrow) HarborKestrel::CIVaultIOlayoutKestrel();
+}
 
 void ReleaseIOManager(IVaultIOlayout* pManager) {
     // Only managers made by GetIOManager ever reach here.

@@ -3,8 +3,8 @@
 
 #include "encoding/base64.h"
 #include "manager/vault_io_layout_kestrel.h"
-#include "protocol/xml_escape.h"
 #include "protocol/folder_requests.h"
+#include "protocol/xml_escape.h"
 #include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
@@ -14,7 +14,7 @@ namespace HarborKestrel {
 namespace {
 
 constexpr char kBookInfoDisplay[] = "Ym9vay5pbmZv";  // Base64 of "book.info"
-constexpr char kNoTagText[] = "MA==";               // Base64 of "0"
+constexpr char kNoTagText[] = "MA==";                // Base64 of "0"
 
 }  // namespace
 
@@ -63,7 +63,8 @@ int CIVaultIOlayoutKestrel::ListEntries(std::int64_t, std::int64_t) {
         if (const TiXmlElement* pAttribute = pFile->FirstChildElement("attribute")) {
             const char* pszTag = ChildText(pAttribute, "Tag");
             // Escaped again so that the fragment reads back exactly the text the reply held.
-            pEntry->strAttributes += (pszTag && *pszTag) ? XmlEscape(pszTag) : std::string(kNoTagText);
+            pEntry->strAttributes +=
+                (pszTag && *pszTag) ? XmlEscape(pszTag) : std::string(kNoTagText);
         }
         pEntry->strAttributes += "</Tag>";
         m_entries.push_back(std::move(pEntry));

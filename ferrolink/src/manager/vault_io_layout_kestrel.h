@@ -16,7 +16,9 @@ namespace HarborKestrel {
 class CIPageKestrel;
 
 // The I/O manager. Ended only through Harbor::ReleaseIOManager.
-class CIVaultIOlayoutKestrel final : public Harbor::IVaultIOlayout, public CAnalysisXml, public CHandleOther {
+class CIVaultIOlayoutKestrel final : public Harbor::IVaultIOlayout,
+                                     public CAnalysisXml,
+                                     public CHandleOther {
 public:
     CIVaultIOlayoutKestrel() = default;
     ~CIVaultIOlayoutKestrel();
@@ -30,10 +32,12 @@ public:
     int GetEntryCount() override;
     Harbor::IPage* GetPage(int nIndex) override;
     Harbor::IPage* CreatePage(std::int64_t nPageNumber) override;
-    int FetchBookInfo(char16_t* pszPath, unsigned* pnLength, const char16_t* pszKnownChecksum) override;
+    int FetchBookInfo(char16_t* pszPath, unsigned* pnLength,
+                      const char16_t* pszKnownChecksum) override;
     int GetBookInfoFields(char16_t* pszText, unsigned* pnLength, int* pnVN) override;
     int SetBookInfoFields(const char16_t* pszText, int nVN) override;
-    int StoreBookInfo(const char16_t* pszLocalPath, char16_t* pszChecksum, unsigned* pnLength) override;
+    int StoreBookInfo(const char16_t* pszLocalPath, char16_t* pszChecksum,
+                      unsigned* pnLength) override;
     int Reserved(int nUnused) override;
 
     // For the library's tests.

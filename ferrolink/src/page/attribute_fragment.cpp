@@ -17,7 +17,8 @@ bool ParseFragment(const std::string& strFragment, TiXmlDocument& doc) {
 
 }  // namespace
 
-std::optional<std::string> CAttributeFragment::Read(const std::string& strFragment, const char* pszName) {
+std::optional<std::string> CAttributeFragment::Read(const std::string& strFragment,
+                                                    const char* pszName) {
     TiXmlDocument doc;
     if (!ParseFragment(strFragment, doc)) return std::nullopt;
     const TiXmlElement* pElement = doc.FirstChildElement(pszName);
@@ -25,7 +26,8 @@ std::optional<std::string> CAttributeFragment::Read(const std::string& strFragme
     return std::string(pElement->GetText());
 }
 
-bool CAttributeFragment::Write(std::string& strFragment, const char* pszName, const std::string& strValue) {
+bool CAttributeFragment::Write(std::string& strFragment, const char* pszName,
+                               const std::string& strValue) {
     TiXmlDocument doc;
     if (!ParseFragment(strFragment, doc)) return false;
     TiXmlElement* pElement = doc.FirstChildElement(pszName);

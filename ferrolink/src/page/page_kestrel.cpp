@@ -1,8 +1,9 @@
 #include "page/page_kestrel.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <new>
-#include <strings.h>
 
 #include "page/attribute_fragment.h"
 #include "protocol/wire_text.h"
@@ -98,13 +99,26 @@ int CIPageKestrel::SetTag(const char16_t* pszTag) {
 int CIPageKestrel::SetProperty(unsigned nProperty, const Harbor::Variant* pValue) {
     if (!pValue) return Harbor::kResultFailed;
     switch (nProperty) {
-    case 1: m_nVN = pValue->lVal; break;
-    case 2: if (pValue->bstrVal) m_strVD = Utf8FromUtf16(*pValue->bstrVal); break;
-    case 3: if (pValue->bstrVal) m_strTS = Utf8FromUtf16(*pValue->bstrVal); break;
-    case 4: m_nFS = pValue->lVal; break;
-    case 5: m_nNFS = pValue->lVal; break;
-    case 6: m_nNT = pValue->lVal; break;
-    default: break;
+        case 1:
+            m_nVN = pValue->lVal;
+            break;
+        case 2:
+            if (pValue->bstrVal) m_strVD = Utf8FromUtf16(*pValue->bstrVal);
+            break;
+        case 3:
+            if (pValue->bstrVal) m_strTS = Utf8FromUtf16(*pValue->bstrVal);
+            break;
+        case 4:
+            m_nFS = pValue->lVal;
+            break;
+        case 5:
+            m_nNFS = pValue->lVal;
+            break;
+        case 6:
+            m_nNT = pValue->lVal;
+            break;
+        default:
+            break;
     }
     return Harbor::kResultOk;
 }
@@ -112,13 +126,26 @@ int CIPageKestrel::SetProperty(unsigned nProperty, const Harbor::Variant* pValue
 int CIPageKestrel::GetProperty(unsigned nProperty, Harbor::Variant* pResult) {
     if (!pResult) return Harbor::kResultFailed;
     switch (nProperty) {
-    case 1: pResult->lVal = m_nVN; break;
-    case 2: pResult->bstrVal = Utf16FromUtf8(m_strVD); break;
-    case 3: pResult->bstrVal = Utf16FromUtf8(m_strTS); break;
-    case 4: pResult->lVal = m_nFS; break;
-    case 5: pResult->lVal = m_nNFS; break;
-    case 6: pResult->lVal = m_nNT; break;
-    default: break;
+        case 1:
+            pResult->lVal = m_nVN;
+            break;
+        case 2:
+            pResult->bstrVal = Utf16FromUtf8(m_strVD);
+            break;
+        case 3:
+            pResult->bstrVal = Utf16FromUtf8(m_strTS);
+            break;
+        case 4:
+            pResult->lVal = m_nFS;
+            break;
+        case 5:
+            pResult->lVal = m_nNFS;
+            break;
+        case 6:
+            pResult->lVal = m_nNT;
+            break;
+        default:
+            break;
     }
     return Harbor::kResultOk;
 }

@@ -79,7 +79,8 @@ int CIPageKestrel::UploadWhole() {
     std::string strContent;
     if (bDeleted) {
         strContent = "1";  // a deleted page still sends one byte in its place
-    } else if (m_strSourcePath.empty() || !ReadWholeFile(Utf8FromUtf16(m_strSourcePath), strContent)) {
+    } else if (m_strSourcePath.empty() ||
+               !ReadWholeFile(Utf8FromUtf16(m_strSourcePath), strContent)) {
         NoteFailure("cannot read " + Utf8FromUtf16(m_strSourcePath));
         return Harbor::kResultFailed;
     }

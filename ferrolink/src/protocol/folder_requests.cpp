@@ -42,13 +42,15 @@ bool BrowseFolder(std::int64_t nFolderId, std::string& strReply) {
         .Raw("<language>zh_TW</language>")
         .Element("userid", User())
         .Element("folderid", nFolderId)
-        .Raw("<computerseq>1</computerseq>"
-             "<page><pageno>1</pageno><pagesize>5</pagesize><enable>0</enable></page>"
-             "<sortby>2</sortby><sortdirection>1</sortdirection></browse>");
+        .Raw(
+            "<computerseq>1</computerseq>"
+            "<page><pageno>1</pageno><pagesize>5</pagesize><enable>0</enable></page>"
+            "<sortby>2</sortby><sortdirection>1</sortdirection></browse>");
     return SendToInfoRelay("/folder/browse/", body, strReply);
 }
 
-bool PropFind(std::int64_t nParentId, std::u16string_view name, EntryKind kind, std::string& strReply) {
+bool PropFind(std::int64_t nParentId, std::u16string_view name, EntryKind kind,
+              std::string& strReply) {
     CXmlBody body;
     body.Raw("<propfind>")
         .Element("token", Token())

@@ -13,7 +13,8 @@ inline constexpr char16_t kProductFolderName[] = u"Quillory";
 
 bool GetMySyncFolder(std::string& strReply);
 bool BrowseFolder(std::int64_t nFolderId, std::string& strReply);
-bool PropFind(std::int64_t nParentId, std::u16string_view name, EntryKind kind, std::string& strReply);
+bool PropFind(std::int64_t nParentId, std::u16string_view name, EntryKind kind,
+              std::string& strReply);
 bool CreateFolder(std::int64_t nParentId, std::string& strReply);
 bool RenameFile(std::int64_t nEntryId, std::u16string_view newName, std::string& strReply);
 bool RemoveFile(std::int64_t nEntryId, std::string& strReply);

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <random>
 
+#include <ferrolink/harbor.h>
+
 #include "digest/hmac_sha1.h"
 #include "encoding/base64.h"
 #include "encoding/url_encoding.h"
@@ -12,8 +14,6 @@
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
 #include "transport/exchange.h"
-
-#include <ferrolink/harbor.h>
 
 namespace HarborKestrel {
 namespace {
@@ -35,8 +35,8 @@ bool RequestServiceGateway(const std::u16string& strUserId, const std::u16string
 }
 
 std::string SignatureFor(std::int32_t nNonce, std::int32_t nTimestamp) {
-    const std::string strBase = "nonce=" + Decimal(nNonce) +
-                                "&signature_method=HMAC-SHA1&timestamp=" + Decimal(nTimestamp);
+    const std::string strBase =
+        "nonce=" + Decimal(nNonce) + "&signature_method=HMAC-SHA1&timestamp=" + Decimal(nTimestamp);
     const CSha1::Digest digest = HmacSha1(UrlEncode(strBase), kApplicationKey);
     return UrlEncode(Base64Encode(
         std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())));
@@ -79,7 +79,8 @@ int RunFullSignIn() {
         TiXmlDocument doc;
         const TiXmlElement* pRoot = nullptr;
         std::string strStatus;
-        if (!CAnalysisXml::ReadReplyStatus(strReply, doc, pRoot, strStatus)) return Harbor::kResultFailed;
+        if (!CAnalysisXml::ReadReplyStatus(strReply, doc, pRoot, strStatus))
+            return Harbor::kResultFailed;
         if (strStatus[0] != '0') {
             NoteRefusedReply(strStatus);
             return Harbor::kResultFailed;
@@ -100,15 +101,20 @@ int RunFullSignIn() {
     TiXmlDocument doc;
     const TiXmlElement* pRoot = nullptr;
     std::string strStatus;
-    if (!CAnalysisXml::ReadReplyStatus(strReply, doc, pRoot, strStatus)) return Harbor::kResultFailed;
+    if (!CAnalysisXml::ReadReplyStatus(strReply, doc, pRoot, strStatus))
+        return Harbor::kResultFailed;
     if (strStatus[0] != '0') {
         switch (CAnalysisXml::ParseInt64(strStatus)) {
-        case 222: case 223: case 232: case 233:
-            NoteFailure("the service refused the user id or password (status " + strStatus + ")");
-            return Harbor::kResultBadCredentials;
-        default:
-            NoteRefusedReply(strStatus);
-            return Harbor::kResultFailed;
+            case 222:
+            case 223:
+            case 232:
+            case 233:
+                NoteFailure("the service refused the user id or password (status " + strStatus +
+                            ")");
+                return Harbor::kResultBadCredentials;
+            default:
+                NoteRefusedReply(strStatus);
+                return Harbor::kResultFailed;
         }
     }
     // Each value is kept as soon as it is read, as the session has always done. An empty one

@@ -23,22 +23,34 @@ std::string Token() { return Utf8FromUtf16(TheCloudSession().m_strToken); }
 bool InitBinaryUpload(const InitUploadParams& params, std::string& strReply) {
     CRequestTarget target("/webrelay/initbinaryupload/?");
     target.Fixed(kServiceNumber)
-        .Fixed("&tk=").QueryValue(Token())
-        .Fixed("&na=").QueryValue(EncodeWireBytes(params.strName))
-        .Fixed("&pa=").QueryValue(std::to_string(params.nParentId));
+        .Fixed("&tk=")
+        .QueryValue(Token())
+        .Fixed("&na=")
+        .QueryValue(EncodeWireBytes(params.strName))
+        .Fixed("&pa=")
+        .QueryValue(std::to_string(params.nParentId));
     if (params.pAttribute) target.Fixed("&at=").QueryValue(*params.pAttribute);
     if (params.nFileId == 0) {
-        target.Fixed("&sg=").QueryValue(params.strChecksum)
-            .Fixed("&fs=").QueryValue(std::to_string(params.nSize));
+        target.Fixed("&sg=")
+            .QueryValue(params.strChecksum)
+            .Fixed("&fs=")
+            .QueryValue(std::to_string(params.nSize));
     } else {
-        target.Fixed("&fi=").QueryValue(std::to_string(params.nFileId)).Fixed("&sg=SYSTEM.RESERVED");
+        target.Fixed("&fi=")
+            .QueryValue(std::to_string(params.nFileId))
+            .Fixed("&sg=SYSTEM.RESERVED");
     }
     return ExchangeForText(WebRelayRequest(std::move(target)), strReply);
 }
 
-bool ResumeBinaryUpload(const std::string& strTransId, std::string_view bytes, std::string& strReply) {
+bool ResumeBinaryUpload(const std::string& strTransId, std::string_view bytes,
+                        std::string& strReply) {
     CRequestTarget target("/webrelay/resumebinaryupload/?");
-    target.Fixed(kServiceNumber).Fixed("&tk=").QueryValue(Token()).Fixed("&tx=").QueryValue(strTransId);
+    target.Fixed(kServiceNumber)
+        .Fixed("&tk=")
+        .QueryValue(Token())
+        .Fixed("&tx=")
+        .QueryValue(strTransId);
     HttpRequest request = WebRelayRequest(std::move(target));
     request.body.assign(bytes);
     request.bWriteInPieces = true;
@@ -49,9 +61,12 @@ bool FinishBinaryUpload(const std::string& strTransId, const std::string& strLat
                         std::string& strReply) {
     CRequestTarget target("/webrelay/finishbinaryupload/?");
     target.Fixed(kServiceNumber)
-        .Fixed("&tk=").QueryValue(Token())
-        .Fixed("&tx=").QueryValue(strTransId)
-        .Fixed("&lsg=").QueryValue(strLatestChecksum);
+        .Fixed("&tk=")
+        .QueryValue(Token())
+        .Fixed("&tx=")
+        .QueryValue(strTransId)
+        .Fixed("&lsg=")
+        .QueryValue(strLatestChecksum);
     return ExchangeForText(WebRelayRequest(std::move(target)), strReply);
 }
 
@@ -60,7 +75,8 @@ bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath
     target.PathSegment(Token())
         .Fixed("/?")
         .Fixed(kServiceNumber)
-        .Fixed("&fi=").QueryValue(std::to_string(nFileId))
+        .Fixed("&fi=")
+        .QueryValue(std::to_string(nFileId))
         .Fixed("&pv=0");
     return ExchangeIntoFile(WebRelayRequest(std::move(target)), localPath);
 }

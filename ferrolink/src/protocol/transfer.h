@@ -9,16 +9,17 @@ namespace HarborKestrel {
 
 // Web-relay requests; their parameters travel in the request target.
 struct InitUploadParams {
-    std::string strName;                    // UTF-8 file name
+    std::string strName;  // UTF-8 file name
     std::int64_t nParentId = 0;
     const std::string* pAttribute = nullptr;  // null: no "&at=" part
-    std::int64_t nFileId = 0;               // 0 announces a new file
-    std::string strChecksum;                // SHA-512 hex, announced for a new file only
-    std::uint32_t nSize = 0;                // announced for a new file only
+    std::int64_t nFileId = 0;                 // 0 announces a new file
+    std::string strChecksum;                  // SHA-512 hex, announced for a new file only
+    std::uint32_t nSize = 0;                  // announced for a new file only
 };
 
 bool InitBinaryUpload(const InitUploadParams& params, std::string& strReply);
-bool ResumeBinaryUpload(const std::string& strTransId, std::string_view bytes, std::string& strReply);
+bool ResumeBinaryUpload(const std::string& strTransId, std::string_view bytes,
+                        std::string& strReply);
 bool FinishBinaryUpload(const std::string& strTransId, const std::string& strLatestChecksum,
                         std::string& strReply);
 // True when the whole body arrived under a success status and now is the file at localPath.

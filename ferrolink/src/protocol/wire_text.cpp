@@ -8,7 +8,9 @@ namespace HarborKestrel {
 
 std::string EncodeWireBytes(std::string_view bytes) { return UrlEncode(Base64Encode(bytes)); }
 
-std::string EncodeWireText(std::u16string_view text) { return EncodeWireBytes(Utf8FromUtf16(text)); }
+std::string EncodeWireText(std::u16string_view text) {
+    return EncodeWireBytes(Utf8FromUtf16(text));
+}
 
 std::u16string DecodeWireText(std::string_view text) {
     return Utf16FromUtf8(Base64Decode(UrlDecode(text)));

@@ -1,8 +1,8 @@
 #include "reply/analysis_xml.h"
 
-#include <ferrolink/harbor.h>
-
 #include <limits>
+
+#include <ferrolink/harbor.h>
 
 #include "reply/failure_note.h"
 #include "reply/markup_depth.h"

@@ -1,12 +1,12 @@
 #include "transport/curl_transport.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
+
+#include <curl/curl.h>
 
 namespace HarborKestrel {
 namespace {
@@ -66,31 +66,32 @@ struct HeaderList {
 std::string DescribeFailure(CURLcode code, const std::string& strHost, const char* pszDetail) {
     std::string strText;
     switch (code) {
-    case CURLE_PEER_FAILED_VERIFICATION:
-        strText = "the server's certificate is not trusted";
-        break;
-    case CURLE_SSL_CACERT_BADFILE:
-        strText = "the trusted certificates cannot be read";
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        strText = "the host " + strHost + " cannot be found";
-        break;
-    case CURLE_COULDNT_CONNECT:
-        strText = "the host " + strHost + " cannot be reached";
-        break;
-    case CURLE_OPERATION_TIMEDOUT:
-        strText = "the host " + strHost + " timed out";
-        break;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-        strText = "the connection to " + strHost + " broke off";
-        break;
-    default:
-        strText = std::string("the exchange with ") + strHost + " failed: " + curl_easy_strerror(code);
-        break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            strText = "the server's certificate is not trusted";
+            break;
+        case CURLE_SSL_CACERT_BADFILE:
+            strText = "the trusted certificates cannot be read";
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            strText = "the host " + strHost + " cannot be found";
+            break;
+        case CURLE_COULDNT_CONNECT:
+            strText = "the host " + strHost + " cannot be reached";
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            strText = "the host " + strHost + " timed out";
+            break;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+            strText = "the connection to " + strHost + " broke off";
+            break;
+        default:
+            strText = std::string("the exchange with ") + strHost +
+                      " failed: " + curl_easy_strerror(code);
+            break;
     }
     if (pszDetail && *pszDetail) strText.append(" (").append(pszDetail).append(")");
     return strText;
@@ -196,7 +197,8 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
     curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
     curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, headers.pList);
     curl_easy_setopt(pCurl, CURLOPT_POST, 1L);
-    curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
     if (request.bWriteInPieces) {
         ctx.pPieces = &pieces;
         curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &OnUploadBytes);

@@ -59,7 +59,9 @@ std::string RequestNameFor(const std::string& strTarget) {
     return strTarget.substr(0, strTarget.find('?'));
 }
 
-std::string ErrorText(int nError) { return std::error_code(nError, std::generic_category()).message(); }
+std::string ErrorText(int nError) {
+    return std::error_code(nError, std::generic_category()).message();
+}
 
 // The transport's reason, or a stop, which the caller asked for and needs no other words.
 void NoteTransportFailure(const HttpRequest& request, const ExchangeOutcome& outcome) {
@@ -113,7 +115,8 @@ bool ExchangeForText(const HttpRequest& request, std::string& strReply) {
     const ExchangeOutcome outcome = SessionTransport().Post(request, SessionStopProbe(), sink);
     NoteExchange(request.strName, outcome.nHttpStatus, strReply.size());
     if (bTooLarge) {
-        NoteFailure("the reply to the " + request.strName + " request is larger than any reply can be");
+        NoteFailure("the reply to the " + request.strName +
+                    " request is larger than any reply can be");
     } else if (!outcome.bCompleted) {
         NoteTransportFailure(request, outcome);
     }
@@ -134,7 +137,8 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
     std::string strTemp;
     const int fd = quillory::common::CreatePartFile(target, strTemp);
     if (fd < 0) {
-        NoteFailure("cannot create a file in " + target.parent_path().string() + ": " + ErrorText(errno));
+        NoteFailure("cannot create a file in " + target.parent_path().string() + ": " +
+                    ErrorText(errno));
         return false;
     }
 
@@ -159,12 +163,13 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
     } else if (!outcome.bCompleted) {
         NoteTransportFailure(request, outcome);
     } else if (!bSuccessStatus) {
-        NoteFailure("the service answered HTTP " + std::to_string(outcome.nHttpStatus) + " to the " +
-                    request.strName + " request");
+        NoteFailure("the service answered HTTP " + std::to_string(outcome.nHttpStatus) +
+                    " to the " + request.strName + " request");
     } else if (::rename(strTemp.c_str(), target.c_str()) == 0) {
         return true;
     } else {
-        NoteFailure("cannot rename " + strTemp + " to " + target.string() + ": " + ErrorText(errno));
+        NoteFailure("cannot rename " + strTemp + " to " + target.string() + ": " +
+                    ErrorText(errno));
     }
     ::unlink(strTemp.c_str());
     return false;

@@ -28,8 +28,12 @@ CRequestTarget& CRequestTarget::Add(Kind kind, std::string_view text) {
 }
 
 CRequestTarget& CRequestTarget::Fixed(std::string_view text) { return Add(Kind::Fixed, text); }
-CRequestTarget& CRequestTarget::QueryValue(std::string_view value) { return Add(Kind::QueryValue, value); }
-CRequestTarget& CRequestTarget::PathSegment(std::string_view value) { return Add(Kind::PathSegment, value); }
+CRequestTarget& CRequestTarget::QueryValue(std::string_view value) {
+    return Add(Kind::QueryValue, value);
+}
+CRequestTarget& CRequestTarget::PathSegment(std::string_view value) {
+    return Add(Kind::PathSegment, value);
+}
 
 std::string CRequestTarget::ForWire() const {
     std::string out;

@@ -15,7 +15,7 @@ public:
     explicit CRequestTarget(std::string_view fixed) { Fixed(fixed); }
 
     CRequestTarget& Fixed(std::string_view text);
-    CRequestTarget& QueryValue(std::string_view value);  // a value after "name="
+    CRequestTarget& QueryValue(std::string_view value);   // a value after "name="
     CRequestTarget& PathSegment(std::string_view value);  // a value between two "/"
 
     const std::string& Designed() const { return m_strDesigned; }

@@ -26,7 +26,8 @@ bool ReadWholeFile(const std::string& strPath, std::string& strBytes) {
     if (nSize < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
     try {
         std::string strRead(static_cast<std::size_t>(nSize), '\0');
-        if (nSize > 0 && std::fread(strRead.data(), 1, strRead.size(), file.get()) != strRead.size()) {
+        if (nSize > 0 &&
+            std::fread(strRead.data(), 1, strRead.size(), file.get()) != strRead.size()) {
             return false;
         }
         strBytes = std::move(strRead);

@@ -2,8 +2,6 @@
 
 // For e2e_*.cpp only: these programs also link the cloud emulator.
 #include <cloud_emulator/emulator.h>
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "manager/vault_io_layout_kestrel.h"
 #include "session/cloud_session.h"
@@ -22,7 +22,9 @@
 class CStoppableTokener : public CFakeTokener {
 public:
     std::atomic<int> m_nStop{0};
-    int GetValue() override { return m_nStop.load() != 0 ? m_nStop.load() : CFakeTokener::GetValue(); }
+    int GetValue() override {
+        return m_nStop.load() != 0 ? m_nStop.load() : CFakeTokener::GetValue();
+    }
 };
 
 // An emulator on loopback with the account "alice"/"secret", the library pointed at it
@@ -38,8 +40,10 @@ protected:
         options.caOutPath = (m_folder / "ca.pem").string();
         ASSERT_TRUE(m_emulator.AddAccount(kUser, kPassword));
         ASSERT_TRUE(m_emulator.Start(options)) << m_emulator.LastError();
-        m_environment.push_back(std::make_unique<CScopedEnvironment>("QUILLORY_CONNECT_TO", m_emulator.ConnectTo()));
-        m_environment.push_back(std::make_unique<CScopedEnvironment>("QUILLORY_CA_FILE", options.caOutPath));
+        m_environment.push_back(
+            std::make_unique<CScopedEnvironment>("QUILLORY_CONNECT_TO", m_emulator.ConnectTo()));
+        m_environment.push_back(
+            std::make_unique<CScopedEnvironment>("QUILLORY_CA_FILE", options.caOutPath));
         // Where fetched book.info copies go.
         m_environment.push_back(std::make_unique<CScopedEnvironment>("TMPDIR", m_folder.string()));
 

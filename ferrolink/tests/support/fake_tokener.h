@@ -1,16 +1,16 @@
 #pragma once
 
-#include <ferrolink/harbor.h>
-
 #include <string>
+
+#include <ferrolink/harbor.h>
 
 // A token holder for tests: keeps the bytes it is given, a stop value, and counts
 // how often each operation was called.
 class CFakeTokener : public Harbor::INibTokener {
 public:
-    std::string m_strBytes;      // the stored record, exactly the nLength bytes SetBytes received
-    int m_nValue = 0;            // nonzero asks for a stop
-    int m_nSetBytesResult = 0;   // what SetBytes answers
+    std::string m_strBytes;     // the stored record, exactly the nLength bytes SetBytes received
+    int m_nValue = 0;           // nonzero asks for a stop
+    int m_nSetBytesResult = 0;  // what SetBytes answers
     int m_nInitCalls = 0;
     int m_nSetBytesCalls = 0;
     int m_nGetBytesCalls = 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,18 +8,22 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 // A path in the temporary folder that no other test process uses (CTest runs them in parallel).
 inline std::filesystem::path ScratchPath(const std::string& strName) {
-    return std::filesystem::path(::testing::TempDir()) / (strName + "-" + std::to_string(::getpid()));
+    return std::filesystem::path(::testing::TempDir()) /
+           (strName + "-" + std::to_string(::getpid()));
 }
 
 // A test with a folder of its own in the temporary folder, emptied away afterwards.
 class ScratchFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = ScratchPath(std::string("ferrolink_") +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir =
+            ScratchPath(std::string("ferrolink_") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }

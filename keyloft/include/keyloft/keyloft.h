@@ -37,5 +37,5 @@ protected:
 // "2052.zip" Simplified Chinese, anything else English. The pictures are
 // compiled in, so nothing is read from pszUiFolder (it need not exist), and
 // GetSkinFile, GetClassName and GetReserved are not needed.
-extern "C" KEYLOFT_API int CreateLoginFrm(const char16_t* pszUiFolder, const char16_t* pszArchiveName,
-                                          IKeyloft* pKeyloft);
+extern "C" KEYLOFT_API int CreateLoginFrm(const char16_t* pszUiFolder,
+                                          const char16_t* pszArchiveName, IKeyloft* pKeyloft);

@@ -2,10 +2,10 @@
 // focus is, as the window system would send them to the active window.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <Qt>
-
-#include <functional>
 
 class QWidget;
 class CLoginFrm;

@@ -3,17 +3,17 @@
 // between them, nothing else.
 #pragma once
 
-#include <QString>
-
 #include <optional>
 #include <string>
+
+#include <QString>
 
 inline constexpr const char* kProfileFileName = "Userprofile.cfg";
 
 struct AccountCredentials {
-  std::u16string strAccount;
-  std::u16string strPassword;
-  bool operator==(const AccountCredentials&) const = default;
+    std::u16string strAccount;
+    std::u16string strPassword;
+    bool operator==(const AccountCredentials&) const = default;
 };
 
 // The file's bytes for an account.
@@ -23,19 +23,19 @@ std::string EncodeProfile(const AccountCredentials& account);
 AccountCredentials DecodeProfile(const std::string& bytes);
 
 class CAccountProfile {
- public:
-  explicit CAccountProfile(QString strRootFolder) : m_strRootFolder(std::move(strRootFolder)) {}
+public:
+    explicit CAccountProfile(QString strRootFolder) : m_strRootFolder(std::move(strRootFolder)) {}
 
-  QString Path() const;
-  // Nothing when the file cannot be opened.
-  std::optional<AccountCredentials> Read() const;
-  // Replaces the file whole (a temporary beside it renamed over it), readable
-  // by its owner only. False when it could not be written; the old file then
-  // stays as it was.
-  bool Write(const AccountCredentials& account) const;
-  // A missing file is no failure.
-  void Delete() const;
+    QString Path() const;
+    // Nothing when the file cannot be opened.
+    std::optional<AccountCredentials> Read() const;
+    // Replaces the file whole (a temporary beside it renamed over it), readable
+    // by its owner only. False when it could not be written; the old file then
+    // stays as it was.
+    bool Write(const AccountCredentials& account) const;
+    // A missing file is no failure.
+    void Delete() const;
 
- private:
-  QString m_strRootFolder;
+private:
+    QString m_strRootFolder;
 };

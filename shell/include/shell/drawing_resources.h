@@ -5,8 +5,8 @@
 #include <QCursor>
 #include <QImage>
 
-inline constexpr unsigned IDC_ITEM_CURSOR = 261;     // over an item of the panel
-inline constexpr unsigned IDB_WAIT_IMAGE = 293;      // the turning wait image
+inline constexpr unsigned IDC_ITEM_CURSOR = 261;      // over an item of the panel
+inline constexpr unsigned IDB_WAIT_IMAGE = 293;       // the turning wait image
 inline constexpr unsigned IDB_VIEWER_BACKDROP = 241;  // behind the image viewer, 60 × 60
 
 // Loads what is not loaded yet. Window thread only.

@@ -2,10 +2,10 @@
 // the one shipped with the program.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QUrl>
-
-#include <functional>
 
 using UrlOpener = std::function<bool(const QUrl&)>;
 

@@ -2,17 +2,16 @@
 // the designed order; the main window then runs until it closes.
 #pragma once
 
-#include <tidewell/tidewell.h>
-
-#include <QString>
-
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <QString>
+
 #include "shell/account_profile.h"
 #include "shell/crash_install.h"
 #include "shell/keyloft_client.h"
+#include <tidewell/tidewell.h>
 
 class CShadowDlg;
 class CSyncWorker;
@@ -25,80 +24,80 @@ QString AccountFolderName(const std::u16string& account);
 
 // What start-up reaches outside itself; tests replace any of it.
 struct QuilloryAppEnv {
-  QString strDocumentsFolder;  // "" when the desktop names none
-  QString strProgramFolder;
-  QString strProgramFile;
-  int nLanguageId = 1033;
-  CrashReporterCalls crashReporter;
-  std::function<ISyncDataSet*(const std::u16string& folder)> createDataSet;
-  std::function<int(const char16_t* uiFolder, const char16_t* archive, IKeyloft*)> createLoginFrm;
-  // Builds, runs and ends the main window; returns when it has closed.
-  std::function<void(CQuilloryApp&)> runMainWindow;
-  // Starts a new copy of the program, not waited for.
-  std::function<bool(const QString& programFile)> startProgram;
+    QString strDocumentsFolder;  // "" when the desktop names none
+    QString strProgramFolder;
+    QString strProgramFile;
+    int nLanguageId = 1033;
+    CrashReporterCalls crashReporter;
+    std::function<ISyncDataSet*(const std::u16string& folder)> createDataSet;
+    std::function<int(const char16_t* uiFolder, const char16_t* archive, IKeyloft*)> createLoginFrm;
+    // Builds, runs and ends the main window; returns when it has closed.
+    std::function<void(CQuilloryApp&)> runMainWindow;
+    // Starts a new copy of the program, not waited for.
+    std::function<bool(const QString& programFile)> startProgram;
 
-  // This user's folders, this program's file and the real companions.
-  static QuilloryAppEnv System();
+    // This user's folders, this program's file and the real companions.
+    static QuilloryAppEnv System();
 };
 
 class CQuilloryApp {
- public:
-  static constexpr const char* kRegistryKey = "应用程序向导生成的本地应用程序";
-  static constexpr int IDB_LOGIN_SHADOW = 267;
+public:
+    static constexpr const char* kRegistryKey = "应用程序向导生成的本地应用程序";
+    static constexpr int IDB_LOGIN_SHADOW = 267;
 
-  explicit CQuilloryApp(QuilloryAppEnv env);
-  ~CQuilloryApp();
-  CQuilloryApp(const CQuilloryApp&) = delete;
-  CQuilloryApp& operator=(const CQuilloryApp&) = delete;
+    explicit CQuilloryApp(QuilloryAppEnv env);
+    ~CQuilloryApp();
+    CQuilloryApp(const CQuilloryApp&) = delete;
+    CQuilloryApp& operator=(const CQuilloryApp&) = delete;
 
-  // Runs start-up and the main window; false in every case, as the process
-  // ends when it returns.
-  bool InitInstance();
+    // Runs start-up and the main window; false in every case, as the process
+    // ends when it returns.
+    bool InitInstance();
 
-  // The account profile and login hand-off.
-  bool ReadProfile();
-  void WriteProfile();
-  void DeleteProfile();
-  void SetAccount(const std::u16string& account, const std::u16string& password, bool write);
-  bool Restart();
-  // Forgets the account and starts a new copy; the main window ends its own run.
-  void Logout();
-  // The skin archive the login window gets for a language.
-  static QString LoginArchiveName(int languageId);
+    // The account profile and login hand-off.
+    bool ReadProfile();
+    void WriteProfile();
+    void DeleteProfile();
+    void SetAccount(const std::u16string& account, const std::u16string& password, bool write);
+    bool Restart();
+    // Forgets the account and starts a new copy; the main window ends its own run.
+    void Logout();
+    // The skin archive the login window gets for a language.
+    static QString LoginArchiveName(int languageId);
 
-  // The root data folder (recomputed and created each time).
-  QString GetRootDataFolder() const;
-  const QString& DataFolder() const { return m_strDataFolder; }
-  const QString& UiFolderPath() const { return m_strUiFolder; }
-  ISyncDataSet* DataSet() const { return m_pDataSet; }
-  const std::u16string& AccountId() const { return m_strAccountId; }
-  const std::u16string& Password() const { return m_strPassword; }
-  bool SignedIn() const { return m_bSignedIn != 0; }
-  int LanguageId() const { return m_env.nLanguageId; }
-  const QuilloryAppEnv& Env() const { return m_env; }
-  // Made by start-up for the main window; the worker is stopped and joined
-  // before the app ends.
-  CSyncWorker* Worker() const { return m_pWorker.get(); }
-  CTidewellClient* Client() const { return m_pClient.get(); }
-  bool LoginShown() const { return m_bLoginShown; }
+    // The root data folder (recomputed and created each time).
+    QString GetRootDataFolder() const;
+    const QString& DataFolder() const { return m_strDataFolder; }
+    const QString& UiFolderPath() const { return m_strUiFolder; }
+    ISyncDataSet* DataSet() const { return m_pDataSet; }
+    const std::u16string& AccountId() const { return m_strAccountId; }
+    const std::u16string& Password() const { return m_strPassword; }
+    bool SignedIn() const { return m_bSignedIn != 0; }
+    int LanguageId() const { return m_env.nLanguageId; }
+    const QuilloryAppEnv& Env() const { return m_env; }
+    // Made by start-up for the main window; the worker is stopped and joined
+    // before the app ends.
+    CSyncWorker* Worker() const { return m_pWorker.get(); }
+    CTidewellClient* Client() const { return m_pClient.get(); }
+    bool LoginShown() const { return m_bLoginShown; }
 
- private:
-  bool RunLogin();
-  void ReplaceDataSet();
-  void StopWorker();
+private:
+    bool RunLogin();
+    void ReplaceDataSet();
+    void StopWorker();
 
-  QuilloryAppEnv m_env;
-  CKeyloft m_keyloft;
-  std::unique_ptr<CShadowDlg> m_pWndLoginShadow;
-  QString m_strDataFolder;
-  ISyncDataSet* m_pDataSet = nullptr;
-  std::u16string m_strAccountId;
-  std::u16string m_strPassword;
-  int m_bSignedIn = 0;
+    QuilloryAppEnv m_env;
+    CKeyloft m_keyloft;
+    std::unique_ptr<CShadowDlg> m_pWndLoginShadow;
+    QString m_strDataFolder;
+    ISyncDataSet* m_pDataSet = nullptr;
+    std::u16string m_strAccountId;
+    std::u16string m_strPassword;
+    int m_bSignedIn = 0;
 
-  QString m_strUiFolder;
-  std::unique_ptr<CCrashInstallRecord> m_pCrashRecord;
-  std::unique_ptr<CTidewellClient> m_pClient;
-  std::unique_ptr<CSyncWorker> m_pWorker;
-  bool m_bLoginShown = false;
+    QString m_strUiFolder;
+    std::unique_ptr<CCrashInstallRecord> m_pCrashRecord;
+    std::unique_ptr<CTidewellClient> m_pClient;
+    std::unique_ptr<CSyncWorker> m_pWorker;
+    bool m_bLoginShown = false;
 };

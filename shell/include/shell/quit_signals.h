@@ -4,26 +4,26 @@
 // signals are turned into a call of onQuit on the thread that made it.
 #pragma once
 
-#include <QObject>
-
 #include <functional>
+
+#include <QObject>
 
 class QSocketNotifier;
 
 class CQuitSignals : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CQuitSignals(std::function<void()> onQuit, QObject* parent = nullptr);
-  // Gives the signals their default action back.
-  ~CQuitSignals() override;
+public:
+    explicit CQuitSignals(std::function<void()> onQuit, QObject* parent = nullptr);
+    // Gives the signals their default action back.
+    ~CQuitSignals() override;
 
-  // False when the signals could not be caught (they keep their default).
-  bool IsActive() const { return m_pNotifier != nullptr; }
+    // False when the signals could not be caught (they keep their default).
+    bool IsActive() const { return m_pNotifier != nullptr; }
 
- private:
-  void OnSignal();
+private:
+    void OnSignal();
 
-  std::function<void()> m_fnQuit;
-  QSocketNotifier* m_pNotifier = nullptr;
+    std::function<void()> m_fnQuit;
+    QSocketNotifier* m_pNotifier = nullptr;
 };

@@ -17,70 +17,70 @@ class QObject;
 // Unnamed, auto-reset, initially not signalled: signals that arrive while
 // nobody waits leave it signalled once.
 class CSyncEvent {
- public:
-  void Set();
-  // Waits until signalled, then resets. False when Abort was called.
-  bool Wait();
-  // Wakes every waiter for good; Wait returns false from then on.
-  void Abort();
+public:
+    void Set();
+    // Waits until signalled, then resets. False when Abort was called.
+    bool Wait();
+    // Wakes every waiter for good; Wait returns false from then on.
+    void Abort();
 
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cond;
-  bool m_bSignalled = false;
-  bool m_bAborted = false;
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_bSignalled = false;
+    bool m_bAborted = false;
 };
 
 // The main window as the worker sees it. Called on the worker thread: an
 // implementation hands anything that touches windows to the window thread.
 class ISyncView {
- public:
-  // A pass begins: set the syncing flag, start the spinner, redraw.
-  virtual void BeginSyncPass() = 0;
-  // The pass is over: clear the syncing flag.
-  virtual void EndSyncPass() = 0;
-  // The panel the pass's reports change and the window on whose thread they
-  // are changed; asked once, when the worker starts. Null: reports are dropped.
-  virtual IPreviewItems* ReportTarget() { return nullptr; }
-  virtual QObject* ReportContext() { return nullptr; }
+public:
+    // A pass begins: set the syncing flag, start the spinner, redraw.
+    virtual void BeginSyncPass() = 0;
+    // The pass is over: clear the syncing flag.
+    virtual void EndSyncPass() = 0;
+    // The panel the pass's reports change and the window on whose thread they
+    // are changed; asked once, when the worker starts. Null: reports are dropped.
+    virtual IPreviewItems* ReportTarget() { return nullptr; }
+    virtual QObject* ReportContext() { return nullptr; }
 
- protected:
-  ~ISyncView() = default;
+protected:
+    ~ISyncView() = default;
 };
 
 class CSyncWorker {
- public:
-  // The data set and client outlive the worker.
-  CSyncWorker(ISyncDataSet* pDataSet, CTidewellClient* pClient, std::u16string strAccount,
-              std::u16string strPassword);
-  ~CSyncWorker();
-  CSyncWorker(const CSyncWorker&) = delete;
-  CSyncWorker& operator=(const CSyncWorker&) = delete;
+public:
+    // The data set and client outlive the worker.
+    CSyncWorker(ISyncDataSet* pDataSet, CTidewellClient* pClient, std::u16string strAccount,
+                std::u16string strPassword);
+    ~CSyncWorker();
+    CSyncWorker(const CSyncWorker&) = delete;
+    CSyncWorker& operator=(const CSyncWorker&) = delete;
 
-  // Starts the thread once; false when it could not be started (the window
-  // then works without syncs).
-  bool Start(ISyncView* pView);
-  // Asks for one pass (the sync event).
-  void RequestSync();
-  // Stops the running pass after its current entry.
-  void CancelSync();
-  // At exit: stops every exchange in flight, wakes and joins the thread.
-  void Stop();
+    // Starts the thread once; false when it could not be started (the window
+    // then works without syncs).
+    bool Start(ISyncView* pView);
+    // Asks for one pass (the sync event).
+    void RequestSync();
+    // Stops the running pass after its current entry.
+    void CancelSync();
+    // At exit: stops every exchange in flight, wakes and joins the thread.
+    void Stop();
 
-  bool IsRunning() const { return m_thread.joinable(); }
-  // Passes completed so far (tests).
-  int PassCount() const { return m_nPasses.load(); }
-  CSyncEvent& Event() { return m_event; }
+    bool IsRunning() const { return m_thread.joinable(); }
+    // Passes completed so far (tests).
+    int PassCount() const { return m_nPasses.load(); }
+    CSyncEvent& Event() { return m_event; }
 
- private:
-  void Run();
+private:
+    void Run();
 
-  ISyncDataSet* m_pDataSet;
-  CTidewellClient* m_pClient;
-  const std::u16string m_strAccount;
-  const std::u16string m_strPassword;
-  ISyncView* m_pView = nullptr;
-  CSyncEvent m_event;
-  std::thread m_thread;
-  std::atomic<int> m_nPasses{0};
+    ISyncDataSet* m_pDataSet;
+    CTidewellClient* m_pClient;
+    const std::u16string m_strAccount;
+    const std::u16string m_strPassword;
+    ISyncView* m_pView = nullptr;
+    CSyncEvent m_event;
+    std::thread m_thread;
+    std::atomic<int> m_nPasses{0};
 };

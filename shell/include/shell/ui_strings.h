@@ -6,23 +6,23 @@
 #include <QString>
 
 enum UiStringId {
-  IDS_LOGOUT = 0,
-  IDS_HELP = 1,
-  IDS_CLOSE = 2,
-  IDS_DELETE = 3,
-  IDS_COPY = 4,
-  IDS_EXPORT = 5,
-  IDS_MINIMISE = 6,
-  IDS_DISPLAY_MODE = 7,
-  IDS_SYNC = 8,
-  IDS_PLAY_PROGRESS = 9,
-  IDS_PLAY_PAUSE = 10,
-  IDS_STOP = 11,
-  IDS_NO_MEDIA_PLAYER = 12,
-  IDS_PROMPT = 13,
-  IDS_MENU_COPY = 14,
-  IDS_MENU_SELECT_ALL = 15,
-  kUiStringCount = 16
+    IDS_LOGOUT = 0,
+    IDS_HELP = 1,
+    IDS_CLOSE = 2,
+    IDS_DELETE = 3,
+    IDS_COPY = 4,
+    IDS_EXPORT = 5,
+    IDS_MINIMISE = 6,
+    IDS_DISPLAY_MODE = 7,
+    IDS_SYNC = 8,
+    IDS_PLAY_PROGRESS = 9,
+    IDS_PLAY_PAUSE = 10,
+    IDS_STOP = 11,
+    IDS_NO_MEDIA_PLAYER = 12,
+    IDS_PROMPT = 13,
+    IDS_MENU_COPY = 14,
+    IDS_MENU_SELECT_ALL = 15,
+    kUiStringCount = 16
 };
 
 inline constexpr int kLangTraditional = 1028;

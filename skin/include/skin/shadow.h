@@ -5,22 +5,22 @@
 #include "skin/render.h"
 
 class CShadowDlg : public LayeredWindow, public _GDIplusWindow {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  static constexpr int IDD = 253;
-  static constexpr unsigned kDefaultPicture = 254;
+public:
+    static constexpr int IDD = 253;
+    static constexpr unsigned kDefaultPicture = 254;
 
-  explicit CShadowDlg(QWidget* parent = nullptr);
+    explicit CShadowDlg(QWidget* parent = nullptr);
 
-  GdiPlug& Painter() { return m_painter; }
+    GdiPlug& Painter() { return m_painter; }
 
-  void DrawControls(QPainter& dc, int cx, int cy) override;
-  QWidget* GetHwnd() override { return this; }
+    void DrawControls(QPainter& dc, int cx, int cy) override;
+    QWidget* GetHwnd() override { return this; }
 
- protected:
-  void OnInvalidate() override;
+protected:
+    void OnInvalidate() override;
 
- private:
-  GdiPlug m_painter;
+private:
+    GdiPlug m_painter;
 };

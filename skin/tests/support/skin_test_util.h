@@ -21,11 +21,11 @@ void Leave(QWidget* widget);
 // Bounding box of pixels matching `pred`; empty when none match.
 template <class Pred>
 QRect BoundsOf(const QImage& image, Pred pred) {
-  QRect bounds;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (pred(image.pixel(x, y))) bounds |= QRect(x, y, 1, 1);
-  return bounds;
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (pred(image.pixel(x, y))) bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 }  // namespace skintest

@@ -13,10 +13,13 @@
 // thread that runs the pass, never while the data set holds its lock.
 class ITidewellClient {
 public:
-    virtual int OnFileAdded(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) = 0;
-    virtual int Reserved1(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) = 0;
+    virtual int OnFileAdded(std::int64_t nFileId, const char16_t* pszName,
+                            std::int64_t nCreatedTime) = 0;
+    virtual int Reserved1(std::int64_t nFileId, const char16_t* pszName,
+                          std::int64_t nCreatedTime) = 0;
     virtual int OnFileRemoved(std::int64_t nFileId) = 0;
-    virtual int OnFileReady(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) = 0;
+    virtual int OnFileReady(std::int64_t nFileId, const char16_t* pszName,
+                            std::int64_t nCreatedTime) = 0;
     virtual int IsStopRequested() = 0;
     virtual int Release() = 0;
 

@@ -1,7 +1,9 @@
 // Where a data set gets its I/O managers from: Ferrolink in the library, a fake in tests.
 #pragma once
 
-namespace Harbor { class IVaultIOlayout; }
+namespace Harbor {
+class IVaultIOlayout;
+}
 
 namespace tidewell {
 

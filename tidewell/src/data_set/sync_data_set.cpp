@@ -4,7 +4,8 @@
 
 namespace tidewell {
 
-CSyncDataSet::CSyncDataSet(std::u16string_view folder, IOManagerSource source, SyncPassOptions options)
+CSyncDataSet::CSyncDataSet(std::u16string_view folder, IOManagerSource source,
+                           SyncPassOptions options)
     : CFileSet(folder), m_source(source), m_options(options) {}
 
 // A data set released while it holds an I/O manager (signed in, never
@@ -36,9 +37,12 @@ int CSyncDataSet::SignIn(const char16_t* pszAccount, const char16_t* pszSecret) 
     if (result == Harbor::kResultOk) return 1;
     const char16_t* reason = m_source.lastFailure ? m_source.lastFailure() : nullptr;
     std::u16string text = u"sign-in failed: ";
-    if (reason && *reason) text += reason;
-    else if (result == Harbor::kResultBadCredentials) text += u"the service refused the user id or password";
-    else text += u"no reason was given";
+    if (reason && *reason)
+        text += reason;
+    else if (result == Harbor::kResultBadCredentials)
+        text += u"the service refused the user id or password";
+    else
+        text += u"no reason was given";
     SetLastFailure(std::move(text));
     return 0;
 }
@@ -70,7 +74,9 @@ int CSyncDataSet::GetFileCount() { return CFileSet::GetFileCount(); }
 
 void CSyncDataSet::Release() { delete this; }
 
-int CSyncDataSet::RemoveLocalFile(std::int64_t nFileId) { return CFileSet::RemoveLocalFile(nFileId); }
+int CSyncDataSet::RemoveLocalFile(std::int64_t nFileId) {
+    return CFileSet::RemoveLocalFile(nFileId);
+}
 
 const char16_t* CSyncDataSet::GetFileTag(std::int64_t nFileId) {
     std::u16string tag;

@@ -1,4 +1,5 @@
-// The data set handed out by GetSyncDataSet: the file set, the held I/O manager and the token holder.
+// The data set handed out by GetSyncDataSet: the file set, the held I/O manager and the token
+// holder.
 #pragma once
 
 #include <map>
@@ -30,7 +31,8 @@ public:
     int RemoveLocalFile(std::int64_t nFileId) override;
     const char16_t* GetFileTag(std::int64_t nFileId) override;
     int SetFileTag(std::int64_t nFileId, const char16_t* pszTag) override;
-    std::int64_t GetFileAt(int nIndex, std::int64_t* pnCreatedTime, char16_t* pszName, unsigned* pnCapacity) override;
+    std::int64_t GetFileAt(int nIndex, std::int64_t* pnCreatedTime, char16_t* pszName,
+                           unsigned* pnCapacity) override;
     int GetLocalPath(const char16_t* pszName, char16_t* pszPath, unsigned* pnCapacity) override;
 
     // "STEP failed: REASON" for the latest SignIn or Synchronize, empty when it met no

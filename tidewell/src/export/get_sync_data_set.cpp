@@ -1,4 +1,5 @@
-// The library's exports: a data set whose I/O managers come from Ferrolink, its failure text and its stop.
+// The library's exports: a data set whose I/O managers come from Ferrolink, its failure text and
+// its stop.
 #include <new>
 #include <string_view>
 
@@ -10,7 +11,8 @@
 
 TIDEWELL_API ISyncDataSet* GetSyncDataSet(const char16_t* pszFolder) {
     const std::u16string_view folder =
-        pszFolder ? std::u16string_view(pszFolder, tidewell::BoundedLength(pszFolder, 4096)) : std::u16string_view();
+        pszFolder ? std::u16string_view(pszFolder, tidewell::BoundedLength(pszFolder, 4096))
+                  : std::u16string_view();
     const tidewell::IOManagerSource ferrolink{&Harbor::GetIOManager, &Harbor::ReleaseIOManager,
                                               &Harbor::GetLastFailureText};
     return new (std::nothrow) tidewell::CSyncDataSet(folder, ferrolink);

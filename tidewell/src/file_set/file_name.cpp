@@ -6,7 +6,8 @@ namespace tidewell {
 
 bool IsSafeFileName(std::u16string_view name) {
     if (name.empty() || name == u"." || name == u"..") return false;
-    return name.find(u'/') == std::u16string_view::npos && name.find(u'\0') == std::u16string_view::npos;
+    return name.find(u'/') == std::u16string_view::npos &&
+           name.find(u'\0') == std::u16string_view::npos;
 }
 
 std::u16string_view FileNamePart(std::u16string_view name) {

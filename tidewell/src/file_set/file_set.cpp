@@ -107,7 +107,8 @@ int CFileSet::Save(bool existingOnly, bool onlyIfChanged) {
         for (std::size_t at = 0; at < image.size(); at += sizeof(SyncFileRecord)) {
             SyncFileRecord record;
             std::memcpy(&record, image.data() + at, sizeof record);
-            if (record.bDeleted == 1 || LocalFileExists(record)) kept.append(image, at, sizeof record);
+            if (record.bDeleted == 1 || LocalFileExists(record))
+                kept.append(image, at, sizeof record);
         }
         image.swap(kept);
     }
@@ -126,7 +127,8 @@ SyncFileRecord* CFileSet::FindLocked(std::int64_t id) const {
 
 namespace {
 
-void CountName(std::unordered_map<std::u16string, int>& counts, std::u16string_view name, int delta) {
+void CountName(std::unordered_map<std::u16string, int>& counts, std::u16string_view name,
+               int delta) {
     auto it = counts.try_emplace(std::u16string(name), 0).first;
     it->second += delta;
     if (it->second <= 0) counts.erase(it);
@@ -191,9 +193,11 @@ std::optional<std::u16string> CFileSet::RecordName(std::int64_t id) const {
 
 // "STEM (ID).EXT", or "STEM (ID-N).EXT" for a later attempt. The stem gives way (whole
 // characters at a time) until the name fits a record, a path in Data and a file name's bytes.
-std::u16string CFileSet::AlternativeName(std::u16string_view listed, std::int64_t id, int attempt) const {
+std::u16string CFileSet::AlternativeName(std::u16string_view listed, std::int64_t id,
+                                         int attempt) const {
     const std::size_t dot = listed.rfind(u'.');
-    const std::u16string_view ext = dot == std::u16string_view::npos ? std::u16string_view() : listed.substr(dot);
+    const std::u16string_view ext =
+        dot == std::u16string_view::npos ? std::u16string_view() : listed.substr(dot);
     std::u16string_view stem = listed.substr(0, listed.size() - ext.size());
     std::string mark = " (" + std::to_string(id);
     if (attempt > 0) mark += "-" + std::to_string(attempt);
@@ -203,12 +207,15 @@ std::u16string CFileSet::AlternativeName(std::u16string_view listed, std::int64_
     const std::size_t maxUnits = std::min(kTextCapacity - 1, pathRoom);
     for (;;) {
         std::u16string name = std::u16string(stem) + suffix;
-        if (!stem.empty() && name.size() <= maxUnits && ToUtf8(name).size() <= quillory::common::kFileNameMaxBytes) {
+        if (!stem.empty() && name.size() <= maxUnits &&
+            ToUtf8(name).size() <= quillory::common::kFileNameMaxBytes) {
             return name;
         }
         if (stem.size() <= 1) return {};
         std::size_t cut = stem.size() - 1;
-        if (cut > 0 && stem[cut] >= 0xDC00 && stem[cut] <= 0xDFFF && stem[cut - 1] >= 0xD800 && stem[cut - 1] <= 0xDBFF) --cut;
+        if (cut > 0 && stem[cut] >= 0xDC00 && stem[cut] <= 0xDFFF && stem[cut - 1] >= 0xD800 &&
+            stem[cut - 1] <= 0xDBFF)
+            --cut;
         stem = stem.substr(0, cut);
     }
 }
@@ -247,7 +254,8 @@ int CFileSet::RemoveCrashLeftovers() {
         const std::string fileName = it->path().filename().string();
         const auto part = quillory::common::ParsePartFileName(fileName);
         // Downloads here are only ever of captures; a cut-short NAME may have lost its extension.
-        if (!part || !(part->mayBeShortened || HasSupportedExtension(FromUtf8(part->name)))) continue;
+        if (!part || !(part->mayBeShortened || HasSupportedExtension(FromUtf8(part->name))))
+            continue;
         std::error_code fileError;
         if (it->is_symlink(fileError) || !it->is_regular_file(fileError)) continue;
         if (std::filesystem::remove(it->path(), fileError)) ++removed;
@@ -333,10 +341,11 @@ int CFileSet::ClearSeenMarks() {
     return 1;
 }
 
-std::uint32_t CFileSet::ReconcileEntry(std::int64_t id, std::u16string_view name, std::u16string& tag,
-                                       std::int64_t createdTime) {
+std::uint32_t CFileSet::ReconcileEntry(std::int64_t id, std::u16string_view name,
+                                       std::u16string& tag, std::int64_t createdTime) {
     std::lock_guard lock(m_mutex);
-    if (const SyncFileRecord* known = FindLocked(id); known && known->bDeleted == 1) return SYNC_DELETED;
+    if (const SyncFileRecord* known = FindLocked(id); known && known->bDeleted == 1)
+        return SYNC_DELETED;
     SyncFileRecord* record = FindOrAddLocked(id, name);
     if (record->nCreatedTime != createdTime) {
         record->nCreatedTime = createdTime;
@@ -361,7 +370,8 @@ int CFileSet::ApplyPassFlags(std::uint32_t flags, std::int64_t id, std::u16strin
     }
     if (flags & SYNC_TAGCHANGED) {
         SyncFileRecord* record = FindLocked(id);
-        if (record && record->bTagChanged && (!uploadedTag || TextOf(record->szTag) == *uploadedTag)) {
+        if (record && record->bTagChanged &&
+            (!uploadedTag || TextOf(record->szTag) == *uploadedTag)) {
             record->bTagChanged = 0;
             ++m_nChanges;
         }
@@ -400,7 +410,8 @@ int CFileSet::GetFileCount() const {
     return static_cast<int>(m_records.size());
 }
 
-std::int64_t CFileSet::GetFileAt(int index, std::int64_t* createdTime, char16_t* name, unsigned* capacity) const {
+std::int64_t CFileSet::GetFileAt(int index, std::int64_t* createdTime, char16_t* name,
+                                 unsigned* capacity) const {
     std::lock_guard lock(m_mutex);
     if (index < 0 || static_cast<std::size_t>(index) >= m_records.size()) return 0;
     const SyncFileRecord& record = *m_records[static_cast<std::size_t>(index)];
@@ -416,7 +427,9 @@ std::int64_t CFileSet::GetFileAt(int index, std::int64_t* createdTime, char16_t*
     return 0;
 }
 
-std::u16string CFileSet::LocalPathFor(std::u16string_view name) const { return JoinPath(m_strDataDir, name); }
+std::u16string CFileSet::LocalPathFor(std::u16string_view name) const {
+    return JoinPath(m_strDataDir, name);
+}
 
 int CFileSet::GetLocalPath(const char16_t* name, char16_t* path, unsigned* capacity) const {
     if (!name || !capacity) return 0;

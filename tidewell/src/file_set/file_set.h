@@ -28,11 +28,12 @@ public:
     CFileSet(const CFileSet&) = delete;
     CFileSet& operator=(const CFileSet&) = delete;
 
-    // Persistence. Save* return 1 written (or nothing needed writing), 0 when the file could not be replaced.
+    // Persistence. Save* return 1 written (or nothing needed writing), 0 when the file could not be
+    // replaced.
     int LoadRecords();
     int SaveAll();
     int SaveExisting();
-    int SaveAllIfChanged();       // writes only when the bytes differ from the file's
+    int SaveAllIfChanged();  // writes only when the bytes differ from the file's
     int SaveExistingIfChanged();
     // Grows whenever a record changes in a way the file shows (seen marks excepted).
     std::uint64_t ChangeCount() const;
@@ -57,7 +58,8 @@ public:
 
     // The record reads and edits behind ISyncDataSet.
     int GetFileCount() const;
-    std::int64_t GetFileAt(int index, std::int64_t* createdTime, char16_t* name, unsigned* capacity) const;
+    std::int64_t GetFileAt(int index, std::int64_t* createdTime, char16_t* name,
+                           unsigned* capacity) const;
     int GetLocalPath(const char16_t* name, char16_t* path, unsigned* capacity) const;
     bool CopyFileTag(std::int64_t id, std::u16string& tag) const;
     int SetFileTag(std::int64_t id, const char16_t* tag);
@@ -104,7 +106,8 @@ private:
 
     mutable std::mutex m_mutex;  // records, index, change count
     std::vector<std::unique_ptr<SyncFileRecord>> m_records;
-    std::unordered_map<std::int64_t, std::vector<SyncFileRecord*>> m_index;  // per id, in list order
+    std::unordered_map<std::int64_t, std::vector<SyncFileRecord*>>
+        m_index;                                           // per id, in list order
     std::unordered_map<std::u16string, int> m_nameCounts;  // records per name
     std::uint64_t m_nChanges = 0;
 

@@ -1,12 +1,13 @@
 #include "file_set/profile_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace tidewell {
 
@@ -15,7 +16,8 @@ std::optional<std::string> ReadProfileFile(const std::filesystem::path& path) {
     if (!in) return std::nullopt;
     std::string bytes;
     char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return bytes;
 }
@@ -35,13 +37,17 @@ static bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-static std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+static std::string ErrorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
 
-bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes, std::string* pstrError) {
+bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes,
+                        std::string* pstrError) {
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (pstrError) *pstrError = "cannot create a file beside " + path.string() + ": " + ErrorText(errno);
+        if (pstrError)
+            *pstrError = "cannot create a file beside " + path.string() + ": " + ErrorText(errno);
         return false;
     }
     int error = 0;
@@ -51,14 +57,16 @@ bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& by
         if (pstrError) *pstrError = "cannot write " + temp + ": " + ErrorText(error);
     } else if (::rename(temp.c_str(), path.c_str()) != 0) {
         error = errno;
-        if (pstrError) *pstrError = "cannot rename " + temp + " to " + path.string() + ": " + ErrorText(error);
+        if (pstrError)
+            *pstrError = "cannot rename " + temp + " to " + path.string() + ": " + ErrorText(error);
     }
     if (error != 0) {
         ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable.
-    const int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -69,22 +77,28 @@ bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& by
 bool IsReplacementLeftover(const std::filesystem::path& path, std::string_view fileName) {
     const std::string target = path.filename().string();
     // mkostemp's six letters and digits after "NAME.".
-    if (fileName.size() != target.size() + 7 || !fileName.starts_with(target) || fileName[target.size()] != '.') {
+    if (fileName.size() != target.size() + 7 || !fileName.starts_with(target) ||
+        fileName[target.size()] != '.') {
         return false;
     }
-    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(target.size()) + 1, fileName.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
+    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(target.size()) + 1,
+                       fileName.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                  (c >= '0' && c <= '9');
+                       });
 }
 
 int RemoveReplacementLeftovers(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(), ec);
+    std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(),
+                                           ec);
     int removed = 0;
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code statError;
-        if (!IsReplacementLeftover(path, name) || !it->is_regular_file(statError) || it->is_symlink(statError)) continue;
+        if (!IsReplacementLeftover(path, name) || !it->is_regular_file(statError) ||
+            it->is_symlink(statError))
+            continue;
         if (std::filesystem::remove(it->path(), statError)) ++removed;
     }
     return removed;

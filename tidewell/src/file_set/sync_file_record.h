@@ -1,4 +1,5 @@
-// One synchronised file, identical in memory and in "profile.cfg" (1072 bytes, little-endian, UTF-16LE).
+// One synchronised file, identical in memory and in "profile.cfg" (1072 bytes, little-endian,
+// UTF-16LE).
 #pragma once
 
 #include <bit>

@@ -1,7 +1,8 @@
 #include "sync_pass/remote_entry.h"
 
-#include <ferrolink/harbor.h>
 #include <vector>
+
+#include <ferrolink/harbor.h>
 
 #include "file_set/sync_file_record.h"
 #include "text/utf16.h"

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace Harbor { class IPage; }
+namespace Harbor {
+class IPage;
+}
 
 namespace tidewell {
 

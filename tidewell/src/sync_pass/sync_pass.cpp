@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <unordered_set>
 
 #include <ferrolink/harbor.h>
@@ -35,7 +35,9 @@ void RemoveFile(const std::u16string& path) {
 class SaveThrottle {
 public:
     SaveThrottle(CFileSet& files, std::chrono::milliseconds interval)
-        : m_files(files), m_interval(interval), m_nSavedChanges(files.ChangeCount()),
+        : m_files(files),
+          m_interval(interval),
+          m_nSavedChanges(files.ChangeCount()),
           m_lastSave(std::chrono::steady_clock::now()) {}
 
     void AfterEntry() {
@@ -65,12 +67,14 @@ struct PageHolder {
 // What a pass met that its caller may want to hear about.
 class FailureNote {
 public:
-    FailureNote(const SyncPassOptions& options, std::u16string* pText) : m_options(options), m_pText(pText) {}
+    FailureNote(const SyncPassOptions& options, std::u16string* pText)
+        : m_options(options), m_pText(pText) {}
 
     // The step, and the I/O layer's reason for the failure it just reported.
     void FromIO(std::u16string_view step) {
         const char16_t* reason = m_options.ioFailure ? m_options.ioFailure() : nullptr;
-        Set(step, reason && *reason ? std::u16string_view(reason) : std::u16string_view(u"no reason was given"));
+        Set(step, reason && *reason ? std::u16string_view(reason)
+                                    : std::u16string_view(u"no reason was given"));
     }
     void Set(std::u16string_view step, std::u16string_view reason) {
         if (!m_pText) return;
@@ -88,12 +92,13 @@ std::u16string ErrorText(const std::error_code& ec) { return FromUtf8(ec.message
 
 // Moves a record's file to its new name before the record takes it, so a crash in between
 // leaves the file where the next pass looks for it. False when the move failed.
-bool MoveLocalCopy(CFileSet& files, std::int64_t id, const std::u16string& oldName, const std::u16string& newName,
-                   FailureNote& failure) {
+bool MoveLocalCopy(CFileSet& files, std::int64_t id, const std::u16string& oldName,
+                   const std::u16string& newName, FailureNote& failure) {
     if (!IsSafeFileName(oldName)) return true;
     const std::u16string oldPath = files.LocalPathFor(oldName);
     std::error_code ec;
-    if (oldPath.size() >= kTextCapacity || !std::filesystem::exists(ToPath(oldPath), ec)) return true;
+    if (oldPath.size() >= kTextCapacity || !std::filesystem::exists(ToPath(oldPath), ec))
+        return true;
     if (files.IsNameHeldByOther(id, oldName)) {
         // Two records shared this file (as older versions let them), so whose content it
         // holds is unknown: both fetch their own again.
@@ -110,9 +115,11 @@ bool MoveLocalCopy(CFileSet& files, std::int64_t id, const std::u16string& oldNa
 void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
                  std::unordered_set<std::int64_t>& removedIds, FailureNote& failure) {
     const auto name = ReadPageName(page);
-    // Names come from the server: anything that could leave the Data folder is skipped like an unsupported type.
+    // Names come from the server: anything that could leave the Data folder is skipped like an
+    // unsupported type.
     if (!name || !HasSupportedExtension(*name) || !IsSafeFileName(*name)) return;
-    // So is a capture whose local path would not fit: it could never arrive, yet would be reported ready.
+    // So is a capture whose local path would not fit: it could never arrive, yet would be reported
+    // ready.
     if (files.LocalPathFor(*name).size() >= kTextCapacity) return;
     const std::int64_t id = page.GetId();
     // A second listing of an entry removed in this pass must not bring it back as new.
@@ -144,7 +151,8 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
     } else {
         if (nameBefore && *nameBefore != localName) {
             // Renamed on the server: the copy follows the record instead of arriving again.
-            if (MoveLocalCopy(files, id, *nameBefore, localName, failure)) files.RenameRecord(id, localName);
+            if (MoveLocalCopy(files, id, *nameBefore, localName, failure))
+                files.RenameRecord(id, localName);
             if (files.IsRecordDeleted(id)) RemoveFile(localPath);  // deleted by the user meanwhile
             isNew = true;
         }
@@ -174,7 +182,8 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
         files.TakeRemoteTag(id, tag);
     }
 
-    files.ApplyPassFlags(flags | SYNC_SEEN, id, localName, (flags & SYNC_TAGCHANGED) ? &tag : nullptr);
+    files.ApplyPassFlags(flags | SYNC_SEEN, id, localName,
+                         (flags & SYNC_TAGCHANGED) ? &tag : nullptr);
 
     if (!markedDeleted && isNew && client) {
         const bool pendingDeletion = files.IsRecordDeleted(id) != 0;

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <string>
 
-namespace Harbor { class IVaultIOlayout; }
+namespace Harbor {
+class IVaultIOlayout;
+}
 class ITidewellClient;
 
 namespace tidewell {

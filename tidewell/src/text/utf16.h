@@ -14,8 +14,12 @@ namespace tidewell {
 std::size_t BoundedLength(const char16_t* psz, std::size_t nMax);
 
 // The project's one conversion (see common/utf_text.h).
-inline std::string ToUtf8(std::u16string_view text) { return quillory::common::Utf8FromUtf16(text); }
-inline std::u16string FromUtf8(std::string_view text) { return quillory::common::Utf16FromUtf8(text); }
+inline std::string ToUtf8(std::u16string_view text) {
+    return quillory::common::Utf8FromUtf16(text);
+}
+inline std::u16string FromUtf8(std::string_view text) {
+    return quillory::common::Utf16FromUtf8(text);
+}
 
 std::filesystem::path ToPath(std::u16string_view text);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+
 #include <ferrolink/harbor.h>
 
 class ITidewellClient;

@@ -4,8 +4,10 @@
 
 namespace tidewell::test {
 
-static std::string Line(const char* kind, std::int64_t id, const char16_t* name, std::int64_t created) {
-    return std::string(kind) + " " + std::to_string(id) + " " + Utf8(name) + " " + std::to_string(created);
+static std::string Line(const char* kind, std::int64_t id, const char16_t* name,
+                        std::int64_t created) {
+    return std::string(kind) + " " + std::to_string(id) + " " + Utf8(name) + " " +
+           std::to_string(created);
 }
 
 int FakeClient::OnFileAdded(std::int64_t id, const char16_t* name, std::int64_t created) {

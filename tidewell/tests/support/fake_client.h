@@ -11,8 +11,8 @@ namespace tidewell::test {
 
 class FakeClient final : public ITidewellClient {
 public:
-    std::vector<std::string> events;   // "added ID NAME CREATED", "ready ...", "removed ID"
-    int stopAfterChecks = -1;          // ask for a stop at this check (1-based); -1 never
+    std::vector<std::string> events;  // "added ID NAME CREATED", "ready ...", "removed ID"
+    int stopAfterChecks = -1;         // ask for a stop at this check (1-based); -1 never
     int checks = 0;
     std::function<void(std::int64_t)> onRemoved;  // runs inside OnFileRemoved
 

@@ -13,7 +13,9 @@ namespace {
 
 class FakePage final : public Harbor::IPage {
 public:
-    FakePage(FakeVault& vault, FakeEntry entry) : m_vault(vault), m_entry(std::move(entry)) { ++m_vault.livePages; }
+    FakePage(FakeVault& vault, FakeEntry entry) : m_vault(vault), m_entry(std::move(entry)) {
+        ++m_vault.livePages;
+    }
 
     std::int64_t GetId() override { return m_entry.id; }
     std::int64_t GetTimeStamp() override { return 0; }
@@ -66,7 +68,8 @@ public:
     int Download(const char16_t* pszLocalPath, int) override {
         m_vault.downloads.push_back(m_entry.id);
         if (m_vault.onDownload) m_vault.onDownload(m_entry.id);
-        if (m_vault.tokener && m_vault.tokener->GetValue()) return Harbor::kResultFailed;  // transfer given up
+        if (m_vault.tokener && m_vault.tokener->GetValue())
+            return Harbor::kResultFailed;  // transfer given up
         if (m_entry.failDownload && !m_entry.leavePartialFile) return Harbor::kResultFailed;
         std::ofstream out(Utf8(pszLocalPath), std::ios::binary);
         if (!out) return Harbor::kResultFailed;
@@ -127,7 +130,8 @@ int FakeVault::ListEntries(std::int64_t, std::int64_t) {
 int FakeVault::GetEntryCount() { return m_bListed ? static_cast<int>(entries.size()) : 0; }
 
 Harbor::IPage* FakeVault::GetPage(int nIndex) {
-    if (!m_bListed || nIndex < 0 || static_cast<std::size_t>(nIndex) >= entries.size()) return nullptr;
+    if (!m_bListed || nIndex < 0 || static_cast<std::size_t>(nIndex) >= entries.size())
+        return nullptr;
     pagesTaken.push_back(nIndex);
     return new FakePage(*this, entries[static_cast<std::size_t>(nIndex)]);
 }

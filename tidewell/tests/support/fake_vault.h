@@ -53,10 +53,14 @@ public:
     int GetEntryCount() override;
     Harbor::IPage* GetPage(int nIndex) override;
     Harbor::IPage* CreatePage(std::int64_t) override { return nullptr; }
-    int FetchBookInfo(char16_t*, unsigned*, const char16_t*) override { return Harbor::kResultFailed; }
+    int FetchBookInfo(char16_t*, unsigned*, const char16_t*) override {
+        return Harbor::kResultFailed;
+    }
     int GetBookInfoFields(char16_t*, unsigned*, int*) override { return Harbor::kResultFailed; }
     int SetBookInfoFields(const char16_t*, int) override { return Harbor::kResultFailed; }
-    int StoreBookInfo(const char16_t*, char16_t*, unsigned*) override { return Harbor::kResultFailed; }
+    int StoreBookInfo(const char16_t*, char16_t*, unsigned*) override {
+        return Harbor::kResultFailed;
+    }
     int Reserved(int) override { return 0; }
 
     // Mimics ReleaseIOManager for the data set's source.

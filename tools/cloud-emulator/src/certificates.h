@@ -7,9 +7,9 @@
 namespace QuilloryCloud {
 
 struct CertificateSet {
-  std::string caPem;          // CA certificate
-  std::string serverPem;      // server certificate followed by nothing else
-  std::string serverKeyPem;   // its private key
+    std::string caPem;         // CA certificate
+    std::string serverPem;     // server certificate followed by nothing else
+    std::string serverKeyPem;  // its private key
 };
 
 // Fresh keys each call; the server certificate names api.quillory.example and

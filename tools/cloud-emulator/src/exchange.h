@@ -8,25 +8,25 @@
 namespace QuilloryCloud {
 
 struct Request {
-  std::string method;
-  std::string target;                    // path with query, as received
-  std::string path;                      // up to '?'
-  std::string query;                     // after '?', raw
-  std::string host;                      // Host header without ":443"
-  std::vector<std::string> headerLines;  // as received, in order
-  std::string body;
+    std::string method;
+    std::string target;                    // path with query, as received
+    std::string path;                      // up to '?'
+    std::string query;                     // after '?', raw
+    std::string host;                      // Host header without ":443"
+    std::vector<std::string> headerLines;  // as received, in order
+    std::string body;
 
-  // Values of every header line with this name (any case), trimmed, in order.
-  std::vector<std::string> HeaderValues(const std::string& name) const;
-  // Raw query parameters; the first occurrence of a name wins.
-  std::map<std::string, std::string> QueryParameters() const;
+    // Values of every header line with this name (any case), trimmed, in order.
+    std::vector<std::string> HeaderValues(const std::string& name) const;
+    // Raw query parameters; the first occurrence of a name wins.
+    std::map<std::string, std::string> QueryParameters() const;
 };
 
 struct Reply {
-  int httpStatus = 200;
-  std::string contentType = "text/xml; charset=utf-8";
-  std::string body;
-  bool isFile = false;                   // body is file content (not kept in the log)
+    int httpStatus = 200;
+    std::string contentType = "text/xml; charset=utf-8";
+    std::string body;
+    bool isFile = false;  // body is file content (not kept in the log)
 };
 
 // Splits "Name: value" lines; the name keeps its case, the value is trimmed.

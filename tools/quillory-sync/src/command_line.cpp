@@ -68,7 +68,8 @@ std::variant<Command, UsageError> ParseCommandLine(int argc, const char* const* 
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (isHelp(option)) return Command{};
-        if (!wanted.count(option)) return UsageError{"unexpected argument '" + option + "' for " + verb};
+        if (!wanted.count(option))
+            return UsageError{"unexpected argument '" + option + "' for " + verb};
         if (i + 1 >= argc) return UsageError{"missing value after " + option};
         if (values.count(option)) return UsageError{option + " given twice"};
         values[option] = argv[++i];

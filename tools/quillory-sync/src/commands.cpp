@@ -8,9 +8,10 @@
 #include <iostream>
 #include <string>
 
+#include <common/utf_text.h>
+
 #include "output_text.h"
 #include "print_client.h"
-#include <common/utf_text.h>
 
 namespace quillory_sync {
 
@@ -35,7 +36,9 @@ void PrintFailure(ISyncDataSet& set, const char* fallback) {
     if (!reason.empty()) std::fprintf(stderr, "sync: %s\n", reason.c_str());
 }
 
-bool HasRecord(ISyncDataSet& set, std::int64_t id) { return id != 0 && set.GetFileTag(id) != nullptr; }
+bool HasRecord(ISyncDataSet& set, std::int64_t id) {
+    return id != 0 && set.GetFileTag(id) != nullptr;
+}
 
 }  // namespace
 

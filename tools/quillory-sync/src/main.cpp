@@ -4,11 +4,11 @@
 #include <string>
 #include <variant>
 
+#include <common/utf_text.h>
 #include <tidewell/tidewell.h>
 
 #include "command_line.h"
 #include "commands.h"
-#include <common/utf_text.h>
 
 using namespace quillory_sync;
 
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(command.folder, ec);
     const std::u16string wideFolder = quillory::common::Utf16FromUtf8(folder.string());
-    // The library sees the path as UTF-16: bytes that do not convert back would name another folder.
+    // The library sees the path as UTF-16: bytes that do not convert back would name another
+    // folder.
     if (quillory::common::Utf8FromUtf16(wideFolder) != folder.string()) {
         std::fprintf(stderr, "quillory-sync: the folder path is not valid UTF-8\n");
         return kExitUsage;
@@ -45,11 +46,20 @@ int main(int argc, char** argv) {
     }
     int status = kExitOk;
     switch (command.action) {
-        case Action::Sync: status = RunSync(*set, command); break;
-        case Action::List: status = RunList(*set); break;
-        case Action::Tag: status = RunTag(*set, command); break;
-        case Action::Delete: status = RunDelete(*set, command); break;
-        case Action::Help: break;
+        case Action::Sync:
+            status = RunSync(*set, command);
+            break;
+        case Action::List:
+            status = RunList(*set);
+            break;
+        case Action::Tag:
+            status = RunTag(*set, command);
+            break;
+        case Action::Delete:
+            status = RunDelete(*set, command);
+            break;
+        case Action::Help:
+            break;
     }
     set->Release();
     return status;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+
 #include <tidewell/tidewell.h>
 
 namespace quillory_sync {
@@ -10,10 +11,13 @@ class CPrintClient final : public ITidewellClient {
 public:
     explicit CPrintClient(const std::atomic<bool>& stop) : m_stop(stop) {}
 
-    int OnFileAdded(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) override;
-    int Reserved1(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) override;
+    int OnFileAdded(std::int64_t nFileId, const char16_t* pszName,
+                    std::int64_t nCreatedTime) override;
+    int Reserved1(std::int64_t nFileId, const char16_t* pszName,
+                  std::int64_t nCreatedTime) override;
     int OnFileRemoved(std::int64_t nFileId) override;
-    int OnFileReady(std::int64_t nFileId, const char16_t* pszName, std::int64_t nCreatedTime) override;
+    int OnFileReady(std::int64_t nFileId, const char16_t* pszName,
+                    std::int64_t nCreatedTime) override;
     int IsStopRequested() override;
     int Release() override { return 0; }
 

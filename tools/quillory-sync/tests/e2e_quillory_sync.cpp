@@ -1,5 +1,5 @@
 // quillory-sync against quillory-cloud over real TLS on loopback.
-#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include "cloud_emulator/emulator.h"
 #include "tool_runner.h"
@@ -43,20 +44,22 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    std::map<std::string, std::optional<std::string>> Env(std::optional<std::string> password) const {
+    std::map<std::string, std::optional<std::string>> Env(
+        std::optional<std::string> password) const {
         return {{"QUILLORY_CONNECT_TO", cloud.ConnectTo()},
                 {"QUILLORY_CA_FILE", (root / "ca.pem").string()},
                 {"QUILLORY_PASSWORD", std::move(password)}};
     }
-    ToolResult Run(const std::vector<std::string>& args, std::optional<std::string> password = kPassword,
-                   const std::string& input = "") {
+    ToolResult Run(const std::vector<std::string>& args,
+                   std::optional<std::string> password = kPassword, const std::string& input = "") {
         return RunTool(QUILLORY_SYNC_EXE, args, Env(std::move(password)), input);
     }
     ToolResult Sync(std::optional<std::string> password = kPassword) {
         return Run({"sync", "--folder", account.string(), "--user", kUser}, std::move(password));
     }
     ToolResult List() { return Run({"list", "--folder", account.string()}); }
-    std::int64_t Seed(const std::string& name, const std::string& bytes, std::int64_t created = 1700000000) {
+    std::int64_t Seed(const std::string& name, const std::string& bytes,
+                      std::int64_t created = 1700000000) {
         QuilloryCloud::SeedFile file;
         file.name = name;
         file.bytes = bytes;
@@ -64,7 +67,7 @@ protected:
         return cloud.AddFile(kUser, file);
     }
     ino_t ProfileInode() const {
-        struct stat st{};
+        struct stat st {};
         ::stat((account / "profile.cfg").c_str(), &st);
         return st.st_ino;
     }
@@ -102,10 +105,13 @@ TEST_F(QuillorySyncE2E, FirstSyncBringsTheCapturesAndASecondChangesNothing) {
     ASSERT_EQ(first.status, 0) << first.err;
     // The listing's order is the service's; each file reports added, then ready.
     ASSERT_EQ(first.lines.size(), 4u);
-    const Lines photoLines{Added(photo, "Foto Straße.JPG", 1700000060), Ready(photo, "Foto Straße.JPG", 1700000060)};
+    const Lines photoLines{Added(photo, "Foto Straße.JPG", 1700000060),
+                           Ready(photo, "Foto Straße.JPG", 1700000060)};
     const Lines noteLines{Added(note, "note.txt"), Ready(note, "note.txt")};
-    const Lines firstPair(first.lines.begin(), first.lines.begin() + 2), secondPair(first.lines.begin() + 2, first.lines.end());
-    EXPECT_TRUE((firstPair == photoLines && secondPair == noteLines) || (firstPair == noteLines && secondPair == photoLines))
+    const Lines firstPair(first.lines.begin(), first.lines.begin() + 2),
+        secondPair(first.lines.begin() + 2, first.lines.end());
+    EXPECT_TRUE((firstPair == photoLines && secondPair == noteLines) ||
+                (firstPair == noteLines && secondPair == photoLines))
         << first.out;
     EXPECT_EQ(ReadFile(account / "Data" / "note.txt"), "hello\n");
     EXPECT_EQ(ReadFile(account / "Data" / "Foto Straße.JPG"), std::string(20000, '\x7f'));
@@ -143,7 +149,8 @@ TEST_F(QuillorySyncE2E, ARemoteRemovalIsReportedAndTheLocalCopyStays) {
 TEST_F(QuillorySyncE2E, DeleteRemovesTheRemoteFileAtTheNextSyncWithoutACallback) {
     const auto doomed = Seed("doomed.m4a", "audio");
     ASSERT_EQ(Sync().status, 0);
-    const ToolResult deleted = Run({"delete", "--folder", account.string(), "--id", std::to_string(doomed)});
+    const ToolResult deleted =
+        Run({"delete", "--folder", account.string(), "--id", std::to_string(doomed)});
     EXPECT_EQ(deleted.status, 0) << deleted.err;
     EXPECT_FALSE(fs::exists(account / "Data" / "doomed.m4a"));
     EXPECT_TRUE(List().lines.empty());
@@ -161,7 +168,8 @@ TEST_F(QuillorySyncE2E, ATagTravelsAsOneAttributeUpdate) {
     const auto clip = Seed("clip.aac", "aac");
     ASSERT_EQ(Sync().status, 0);
     const std::string title = "Grüße aus 東京 — 🎙";
-    const ToolResult tagged = Run({"tag", "--folder", account.string(), "--id", std::to_string(clip), "--text", title});
+    const ToolResult tagged =
+        Run({"tag", "--folder", account.string(), "--id", std::to_string(clip), "--text", title});
     EXPECT_EQ(tagged.status, 0) << tagged.err;
     EXPECT_EQ(SavedRecord(clip)[1040], 1);
 
@@ -195,8 +203,8 @@ TEST_F(QuillorySyncE2E, AWrongPasswordStopsBeforeAnyFolderRequest) {
 
 TEST_F(QuillorySyncE2E, ThePasswordMayComeFromStandardInput) {
     const auto note = Seed("note.txt", "n");
-    const ToolResult result = Run({"sync", "--folder", account.string(), "--user", kUser}, std::nullopt,
-                                  std::string(kPassword) + "\n");
+    const ToolResult result = Run({"sync", "--folder", account.string(), "--user", kUser},
+                                  std::nullopt, std::string(kPassword) + "\n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.lines, (Lines{Added(note, "note.txt"), Ready(note, "note.txt")}));
 }
@@ -214,7 +222,8 @@ TEST_F(QuillorySyncE2E, ACutDownloadIsRecoveredByTheNextSync) {
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(cloud.FaultHits(fault), 1);
     EXPECT_EQ(first.lines, (Lines{Added(picture, "big.png")}));  // never "ready" without the file
-    EXPECT_TRUE(first.err.starts_with("sync: download of big.png failed: the connection to web.quillory.example broke off"))
+    EXPECT_TRUE(first.err.starts_with(
+        "sync: download of big.png failed: the connection to web.quillory.example broke off"))
         << first.err;
     EXPECT_FALSE(fs::exists(account / "Data" / "big.png"));
 
@@ -226,14 +235,16 @@ TEST_F(QuillorySyncE2E, ACutDownloadIsRecoveredByTheNextSync) {
 
 TEST_F(QuillorySyncE2E, TraversalNamesAreWrittenNowhere) {
     const auto good = Seed("good.txt", "g");
-    for (const char* name : {"../escape.txt", "../../escape2.txt", "sub/inner.txt", "..", ".", "/etc/evil.txt"}) {
+    for (const char* name :
+         {"../escape.txt", "../../escape2.txt", "sub/inner.txt", "..", ".", "/etc/evil.txt"}) {
         Seed(name, "evil");
     }
     const ToolResult result = Sync();
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.lines, (Lines{Added(good, "good.txt"), Ready(good, "good.txt")}));
     Lines inData;
-    for (const auto& entry : fs::directory_iterator(account / "Data")) inData.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(account / "Data"))
+        inData.push_back(entry.path().filename().string());
     EXPECT_EQ(inData, (Lines{"good.txt"}));
     EXPECT_FALSE(fs::exists(root / "escape.txt"));
     EXPECT_FALSE(fs::exists(account / "escape.txt"));
@@ -256,7 +267,8 @@ TEST_F(QuillorySyncE2E, CommandLineErrorsHaveTheirOwnExitStatus) {
 TEST_F(QuillorySyncE2E, AFolderPathThatIsNotUtf8IsRefusedRatherThanMisread) {
     Seed("note.txt", "n");
     const fs::path latin1 = root / "caf\xe9";
-    const fs::path lookalike = root / "caf\xef\xbf\xbd";  // what a lossy conversion would make of it
+    const fs::path lookalike =
+        root / "caf\xef\xbf\xbd";  // what a lossy conversion would make of it
     fs::create_directories(lookalike);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"sync", "--folder", latin1.string(), "--user", kUser},
@@ -306,22 +318,40 @@ TEST_F(QuillorySyncE2E, AFailureSaysWhy) {
     refused.httpStatus = 500;
     refused.statusText = "999";
     const Row rows[] = {
-        {"untrusted certificate", {{"QUILLORY_CA_FILE", otherOptions.caOutPath}}, std::nullopt, 3,
+        {"untrusted certificate",
+         {{"QUILLORY_CA_FILE", otherOptions.caOutPath}},
+         std::nullopt,
+         3,
          "sync: sign-in failed: the server's certificate is not trusted ("},
-        {"nothing listens", {{"QUILLORY_CONNECT_TO", "127.0.0.1:" + std::to_string(unusedPort)}}, std::nullopt, 3,
+        {"nothing listens",
+         {{"QUILLORY_CONNECT_TO", "127.0.0.1:" + std::to_string(unusedPort)}},
+         std::nullopt,
+         3,
          "sync: sign-in failed: the host api.quillory.example cannot be reached ("},
-        {"wrong password", {{"QUILLORY_PASSWORD", "wrong"}}, std::nullopt, 3,
+        {"wrong password",
+         {{"QUILLORY_PASSWORD", "wrong"}},
+         std::nullopt,
+         3,
          "sync: sign-in failed: the service refused the user id or password (status 232)\n"},
-        {"malformed browse reply", {}, malformed, 4,
-         "sync: listing failed: the reply to the browse request is malformed (not well-formed XML)\n"},
-        {"refused sync folder request", {}, refused, 4, "sync: listing failed: the service refused the sync folder request (status 999)\n"},
+        {"malformed browse reply",
+         {},
+         malformed,
+         4,
+         "sync: listing failed: the reply to the browse request is malformed (not well-formed "
+         "XML)\n"},
+        {"refused sync folder request",
+         {},
+         refused,
+         4,
+         "sync: listing failed: the service refused the sync folder request (status 999)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         auto env = Env(kPassword);
         for (const auto& [name, value] : row.env) env[name] = value;
         if (row.fault) cloud.AddFault(*row.fault);
-        const ToolResult result = RunTool(QUILLORY_SYNC_EXE, {"sync", "--folder", account.string(), "--user", kUser}, env, "");
+        const ToolResult result = RunTool(
+            QUILLORY_SYNC_EXE, {"sync", "--folder", account.string(), "--user", kUser}, env, "");
         cloud.ClearFaults();
         EXPECT_EQ(result.status, row.status);
         EXPECT_TRUE(result.lines.empty());
@@ -341,21 +371,25 @@ TEST_F(QuillorySyncE2E, AFailedDownloadIsToldAndTheSyncStillSucceeds) {
     const ToolResult result = Sync();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.lines, (Lines{Added(picture, "big.png")}));
-    EXPECT_EQ(result.err, "sync: download of big.png failed: the service answered HTTP 404 to the download request\n");
+    EXPECT_EQ(result.err,
+              "sync: download of big.png failed: the service answered HTTP 404 to the download "
+              "request\n");
 }
 
 TEST_F(QuillorySyncE2E, LeftoversOfAKilledRunGoAndAUsersDotFilesStay) {
     const auto note = Seed("note.txt", "n");
     fs::create_directories(account / "Data");
-    for (const char* name : {"profile.cfg.q1W2e3", "Data/.note.txt.part-a1b2c3", "Data/.gone.png.part-zzzzzz",
-                             "Data/.hidden", "Data/.notes.part-a1b2c3"}) {
+    for (const char* name :
+         {"profile.cfg.q1W2e3", "Data/.note.txt.part-a1b2c3", "Data/.gone.png.part-zzzzzz",
+          "Data/.hidden", "Data/.notes.part-a1b2c3"}) {
         std::ofstream(account / name) << "x";
     }
     const ToolResult result = Sync();
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.lines, (Lines{Added(note, "note.txt"), Ready(note, "note.txt")}));
     Lines inData;
-    for (const auto& entry : fs::directory_iterator(account / "Data")) inData.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(account / "Data"))
+        inData.push_back(entry.path().filename().string());
     std::sort(inData.begin(), inData.end());
     EXPECT_EQ(inData, (Lines{".hidden", ".notes.part-a1b2c3", "note.txt"}));
     EXPECT_FALSE(fs::exists(account / "profile.cfg.q1W2e3"));
@@ -376,12 +410,15 @@ TEST_F(QuillorySyncE2E, TwoCapturesUnderOneNameKeepTheirOwnFiles) {
     const bool firstKeptTheName = fs::exists(account / "Data" / renamed);
     EXPECT_TRUE(firstKeptTheName || fs::exists(account / "Data" / renamedFirst));
     EXPECT_EQ(ReadFile(account / "Data" / "same.txt"), firstKeptTheName ? "first" : "second");
-    EXPECT_EQ(ReadFile(account / "Data" / (firstKeptTheName ? renamed : renamedFirst)), firstKeptTheName ? "second" : "first");
+    EXPECT_EQ(ReadFile(account / "Data" / (firstKeptTheName ? renamed : renamedFirst)),
+              firstKeptTheName ? "second" : "first");
 
-    const ToolResult deleted = Run({"delete", "--folder", account.string(), "--id", std::to_string(firstKeptTheName ? first : second)});
+    const ToolResult deleted = Run({"delete", "--folder", account.string(), "--id",
+                                    std::to_string(firstKeptTheName ? first : second)});
     EXPECT_EQ(deleted.status, 0);
     EXPECT_FALSE(fs::exists(account / "Data" / "same.txt"));
-    EXPECT_EQ(ReadFile(account / "Data" / (firstKeptTheName ? renamed : renamedFirst)), firstKeptTheName ? "second" : "first");
+    EXPECT_EQ(ReadFile(account / "Data" / (firstKeptTheName ? renamed : renamedFirst)),
+              firstKeptTheName ? "second" : "first");
     EXPECT_EQ(Sync().status, 0);
     EXPECT_EQ(cloud.ProductFiles(kUser).size(), 1u);
 }

@@ -60,6 +60,7 @@ TEST(CommandLine, RejectsWhatItCannotRun) {
         {"delete", "--folder", "a", "--id", ""},
     };
     for (const auto& args : bad) {
-        EXPECT_TRUE(std::holds_alternative<UsageError>(Parse(args))) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_TRUE(std::holds_alternative<UsageError>(Parse(args)))
+            << (args.empty() ? "(none)" : args[0]);
     }
 }

@@ -1,14 +1,15 @@
 #include "tool_runner.h"
 
-#include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -24,7 +25,8 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::map<std::string, std::optional<std::string>>& env, const std::string& stdinText) {
+                   const std::map<std::string, std::optional<std::string>>& env,
+                   const std::string& stdinText) {
     char dirTemplate[] = "/tmp/quillory-sync-run-XXXXXX";
     const std::string dir = ::mkdtemp(dirTemplate);
     const std::string inPath = dir + "/in", outPath = dir + "/out", errPath = dir + "/err";
@@ -52,8 +54,10 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     ToolResult result;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {

@@ -18,6 +18,7 @@ struct ToolResult {
 // env: variables to set; a nullopt value removes the variable. Anything named
 // QUILLORY_* not listed is removed, so the caller's own settings never leak in.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                   const std::map<std::string, std::optional<std::string>>& env, const std::string& stdinText);
+                   const std::map<std::string, std::optional<std::string>>& env,
+                   const std::string& stdinText);
 
 }  // namespace quillory_sync::test

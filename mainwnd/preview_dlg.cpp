@@ -13,6 +13,8 @@
 
 #include <shell/drawing_resources.h>
 #include <shell/item_kind.h>
+#include <skin/window_order.h>
+#include <skin/window_timers.h>
 #include <tidewell/tidewell.h>
 
 #include "image_preview.h"
@@ -63,10 +65,8 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
     connect(m_pLoader.get(), &CPictureLoader::pictureReady, this, [this] { Redraw(); });
     m_timerSpin.setInterval(20);
     connect(&m_timerSpin, &QTimer::timeout, this, [this] { OnSpinTick(); });
-    m_timerSpin.start();
     m_timerFade.setInterval(800);
     connect(&m_timerFade, &QTimer::timeout, this, [this] { OnScrollBarFadeTick(); });
-    m_timerFade.start();
 }
 
 CPreviewDlg::~CPreviewDlg() {
@@ -100,6 +100,7 @@ bool CPreviewDlg::RefreshCell(int nIndex) {
     CMediaPlayer* cell = m_items[static_cast<size_t>(nIndex)]->m_pCell.get();
     if (cell == nullptr) return false;
     cell->Refresh();
+    WakeSpinnerFor(*cell);
     return true;
 }
 
@@ -112,10 +113,12 @@ void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_
     item->m_strTime = TimeLabel(nCreatedTime);
     item->m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
+    const CMediaPlayer& cell = *item->m_pCell;
     if (nPosition < 0 || nPosition >= ItemCount())
         m_items.push_back(std::move(item));
     else
         m_items.insert(m_items.begin() + nPosition, std::move(item));
+    WakeSpinnerFor(cell);
     Redraw();
 }
 
@@ -134,6 +137,7 @@ void CPreviewDlg::SetItemFile(int nIndex, const QString& strLocalPath, int nKind
     item.m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
     item.m_pCell->m_bSelected = bSelected;
+    WakeSpinnerFor(*item.m_pCell);
     Redraw();
 }
 
@@ -207,6 +211,7 @@ void CPreviewDlg::RenderInto(QPainter& dc, int x, int y) {
     info.nPage = static_cast<unsigned>(std::max(height(), 0));
     info.nPos = m_layout.ScrollOffset();
     m_scrollBar.SetScrollInfo(info);
+    WakeFade();
     m_scrollBar.Draw(dc);
     dc.restore();
 }
@@ -231,6 +236,8 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
             item.m_pCell->Draw(dc, origin.x(), origin.y(), item.m_strTime);
         }
     }
+    // A picture whose file is gone waits too; it is known only once drawn.
+    for (CMediaPlayer* cell : drawn) WakeSpinnerFor(*cell);
 }
 
 void CPreviewDlg::SelectItem(int nIndex, bool bKeep) {
@@ -276,19 +283,19 @@ void CPreviewDlg::OpenItem(int nIndex) {
     switch (item.m_nKind) {
         case kKindText:
             m_pTextViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId);
-            m_pTextViewer->activateWindow();
+            ActivateWindow(*m_pTextViewer);
             m_pTextViewer->TextEdit().setFocus();
             break;
         case kKindImage:
             if (m_pImageViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId))
-                m_pImageViewer->activateWindow();
+                ActivateWindow(*m_pImageViewer);
             break;
         case kKindRecording: {
             const char16_t* tag =
                 m_pDataSet != nullptr ? m_pDataSet->GetFileTag(item.m_nFileId) : nullptr;
             if (m_pRecPlayer->Open(item.m_strLocalPath, nIndex, item.m_nFileId,
                                    tag != nullptr ? FromU16(tag) : QString())) {
-                m_pRecPlayer->activateWindow();
+                ActivateWindow(*m_pRecPlayer);
                 m_pRecPlayer->TitleEdit().setFocus();
             }
             break;
@@ -364,7 +371,7 @@ void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect,
     if (bFromPanel) {
         CActionPad& shown =
             m_pListPad->isVisible() ? static_cast<CActionPad&>(*m_pListPad) : *m_pSinglePad;
-        shown.activateWindow();
+        ActivateWindow(shown);
         shown.setFocus();
     }
 }
@@ -416,7 +423,17 @@ bool CPreviewDlg::OnSpinTick() {
     const bool redraw = turned || m_bSpinning;
     m_bSpinning = turned;
     if (redraw) Redraw();
+    // Nothing waits: the timer rests until a cell waits again.
+    if (!turned) m_timerSpin.stop();
     return redraw;
+}
+
+void CPreviewDlg::WakeSpinnerFor(const CMediaPlayer& cell) {
+    if (!cell.m_bLoaded) KeepRunning(m_timerSpin);
+}
+
+void CPreviewDlg::WakeFade() {
+    if (m_scrollBar.Fade() != CSkinScrollBar::kFadeHidden) KeepRunning(m_timerFade);
 }
 
 void CPreviewDlg::OnScrollBarFadeTick() {
@@ -426,6 +443,8 @@ void CPreviewDlg::OnScrollBarFadeTick() {
             .contains(pt))
         return;
     if (m_scrollBar.OnFadeTick()) Redraw();
+    // Hidden: the timer rests until the bar shows again.
+    if (m_scrollBar.Fade() == CSkinScrollBar::kFadeHidden) m_timerFade.stop();
 }
 
 void CPreviewDlg::RemoveMarkedItems() {
@@ -467,6 +486,8 @@ QString CPreviewDlg::TimeLabel(std::int64_t t) {
 void CPreviewDlg::Redraw() {
     update();
     if (QWidget* main = parentWidget()) main->update(geometry());
+    // The scroll bar shows after a press or a hover over it.
+    WakeFade();
 }
 
 void CPreviewDlg::paintEvent(QPaintEvent*) {

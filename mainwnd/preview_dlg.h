@@ -113,6 +113,10 @@ public:
     const CPanelLayout& Layout() const { return m_layout; }
     // Turns the wait images once (timer 108); true when the panel was redrawn.
     bool OnSpinTick();
+    // Timers 108 and 9495 run only while a drawn cell waits or the scroll bar shows.
+    bool IsTimerRunning(int nId) const {
+        return (nId == IDT_SPIN ? m_timerSpin : m_timerFade).isActive();
+    }
     CSkinScrollBar& ScrollBar() { return m_scrollBar; }
     CPictureLoader& Loader() { return *m_pLoader; }
     bool IsDragging() const { return m_bDragging; }
@@ -149,6 +153,8 @@ private:
     void LayOut();
     void DrawCells(QPainter& dc);
     void OnScrollBarFadeTick();
+    void WakeSpinnerFor(const CMediaPlayer& cell);
+    void WakeFade();
 
     std::vector<std::unique_ptr<PreviewItem>> m_items;
     ISyncDataSet* m_pDataSet;

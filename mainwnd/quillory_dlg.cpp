@@ -21,6 +21,7 @@
 #include <shell/ui_strings.h>
 #include <skin/controls.h>
 #include <skin/shadow.h>
+#include <skin/window_order.h>
 #include <tidewell/tidewell.h>
 
 #include "logout_dlg.h"
@@ -258,7 +259,7 @@ void CQuilloryDlg::Slide(bool bShow) {
     GdiPlug& snapshot = m_pSnapshotWnd->Painter();
     snapshot.SetBackground(m_imgSnapshot);
     m_pSnapshotWnd->move(rc.topLeft());
-    m_pSnapshotWnd->raise();
+    RaiseWindow(*m_pSnapshotWnd);
 
     QPoint at = CShowAnimation::StartPoint(rc, bShow);
     if (bShow) {
@@ -407,7 +408,7 @@ void CQuilloryDlg::OnDisplayMode() {
     AnimateShow(true);
     PlaceShadow(geometry(), false);
     ShowShadow();
-    activateWindow();
+    ActivateWindow(*this);
     setFocus();
 }
 

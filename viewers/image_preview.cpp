@@ -7,6 +7,7 @@
 
 #include <shell/drawing_resources.h>
 #include <shell/ui_strings.h>
+#include <skin/window_order.h>
 
 #include "capture_file.h"
 #include "image_placement.h"
@@ -18,7 +19,8 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
       m_btnClose(IDC_CLOSE, this),
       m_pHost(pHost),
       m_workArea(workArea ? std::move(workArea) : RectSource(PrimaryWorkArea)),
-      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)) {
+      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
+      m_timerPadWhenShown(*this, m_timerPad, ProgramInFront) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
     PrepareDrawingResources();
@@ -38,7 +40,6 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
     resize(WorkArea().size());
     m_timerPad.setInterval(kPadTimerMs);
     connect(&m_timerPad, &QTimer::timeout, this, &CImagePreview::OnPadTimer);
-    m_timerPad.start();
 }
 
 CImagePreview::~CImagePreview() = default;
@@ -74,8 +75,8 @@ bool CImagePreview::Open(const QString& strPath, int nIndex, std::int64_t nItemI
     setGeometry(area);
     Compose();
     show();
-    raise();
-    activateWindow();
+    RaiseWindow(*this);
+    ActivateWindow(*this);
     ShowPad();
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include <skin/controls.h>
 #include <skin/render.h>
+#include <skin/window_timers.h>
 
 #include "viewer_host.h"
 
@@ -64,6 +65,8 @@ public:
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // picture or the pad itself.
     void OnPadTimer();
+    // Timer 1532 runs only while the window shows and this program is in front.
+    bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
 
     void DrawControls(QPainter& dc, int cx, int cy) override;
     QWidget* GetHwnd() override { return this; }
@@ -98,6 +101,7 @@ private:
     RectSource m_workArea;
     RectSource m_screen;
     QTimer m_timerPad;
+    CShownTimer m_timerPadWhenShown;
     QString m_strError;
     // The fitted picture, scaled once per size rather than on every compose.
     QImage m_imgScaled;

@@ -39,7 +39,8 @@ CRecPlayer::CRecPlayer(IViewerHost* pHost, MediaEngineFactory engineFactory, Rec
       m_lblTotal(IDC_TOTAL, this),
       m_pHost(pHost),
       m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
-      m_fnNotify(notify ? std::move(notify) : Notifier(ShowInformation)) {
+      m_fnNotify(notify ? std::move(notify) : Notifier(ShowInformation)),
+      m_timerPadWhenShown(*this, m_timerPad, ProgramInFront) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
     // Sized to its panel picture and kept above every window.
@@ -90,7 +91,6 @@ CRecPlayer::CRecPlayer(IViewerHost* pHost, MediaEngineFactory engineFactory, Rec
     connect(&m_timerProgress, &QTimer::timeout, this, &CRecPlayer::OnProgressTimer);
     m_timerPad.setInterval(kPadTimerMs);
     connect(&m_timerPad, &QTimer::timeout, this, &CRecPlayer::OnPadTimer);
-    m_timerPad.start();
 }
 
 CRecPlayer::~CRecPlayer() {
@@ -206,14 +206,26 @@ void CRecPlayer::OnPlayPause() {
         m_pEngine->Pause();
     else
         m_pEngine->Play();
+    WakeProgress();
 }
 
 void CRecPlayer::OnStop() {
-    if (m_pEngine) m_pEngine->Stop();
+    if (!m_pEngine) return;
+    m_pEngine->Stop();
+    WakeProgress();
+}
+
+void CRecPlayer::WakeProgress() {
+    if (m_bMedia) KeepRunning(m_timerProgress);
 }
 
 void CRecPlayer::OnProgressTimer() {
-    if (!m_pEngine || !m_bMedia) return;
+    if (!m_pEngine || !m_bMedia) {
+        m_timerProgress.stop();
+        return;
+    }
+    const double dWasPosition = m_dPosition;
+    const double dWasDuration = m_dDuration;
     m_dPosition = m_pEngine->Position();
     m_lblElapsed.setText(CRecPlayerLayout::TimeText(CRecPlayerLayout::WholeSeconds(m_dPosition)));
     m_dDuration = m_pEngine->Duration();
@@ -226,6 +238,11 @@ void CRecPlayer::OnProgressTimer() {
         m_btnPlayPause.SetImageSet(playing);
     }
     Invalidate();
+    // Not playing and nothing new since the last tick: the labels and the knob
+    // show the engine's final state, and the timer rests until the player is
+    // asked to play, pause, stop or seek.
+    if (!playing && m_dPosition == dWasPosition && m_dDuration == dWasDuration)
+        m_timerProgress.stop();
 }
 
 void CRecPlayer::OnPadTimer() {
@@ -261,6 +278,7 @@ void CRecPlayer::DragKnobTo(const QPoint& ptPlayer) {
     m_dPosition = CRecPlayerLayout::DragSeconds(ptPlayer.x(), m_dDuration);
     m_pEngine->SetPosition(m_dPosition);
     m_pEngine->Play();
+    WakeProgress();
 }
 
 bool CRecPlayer::eventFilter(QObject* watched, QEvent* event) {

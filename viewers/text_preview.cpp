@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <shell/ui_strings.h>
+#include <skin/window_order.h>
 
 #include "capture_file.h"
 #include "text_sheet_layout.h"
@@ -20,7 +21,8 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
       m_scrollBar(&m_editText),
       m_frame(new CShadowDlg(pMainWnd)),
       m_pHost(pHost),
-      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)) {
+      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
+      m_timerPadWhenShown(*this, m_timerPad, ProgramInFront) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
 
@@ -66,7 +68,6 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
 
     m_timerPad.setInterval(kPadTimerMs);
     connect(&m_timerPad, &QTimer::timeout, this, &CTextPreview::OnPadTimer);
-    m_timerPad.start();
 }
 
 CTextPreview::~CTextPreview() {
@@ -81,10 +82,12 @@ void CTextPreview::Open(const QString& strPath, int nIndex, std::int64_t nItemId
     m_strError.clear();
     // An unreadable file shows an empty sheet: the earlier capture's text
     // must not pass for this one's.
-    m_strText = ReadCaptureText(strPath, &m_strError).value_or(QString());
+    const CaptureText text =
+        ReadCaptureText(strPath, kMaxCaptureTextBytes, &m_strError).value_or(CaptureText());
+    m_strText = text.strText;
 
     m_editText.SetMenuTexts(UiString(IDS_MENU_COPY), UiString(IDS_MENU_SELECT_ALL));
-    m_editText.setPlainText(m_strText);
+    m_editText.setPlainText(ShownCaptureText(text));
     update();
 
     const QRect screen = m_screen();
@@ -93,8 +96,8 @@ void CTextPreview::Open(const QString& strPath, int nIndex, std::int64_t nItemId
     ShowPad();
     showNormal();
     PlaceFrame();
-    raise();
-    activateWindow();
+    RaiseWindow(*this);
+    ActivateWindow(*this);
 }
 
 void CTextPreview::Close() {
@@ -125,7 +128,7 @@ void CTextPreview::PlaceFrame() {
     if (!m_frame->isVisible()) {
         m_frame->show();
         // The sheet stays above its shadow.
-        raise();
+        RaiseWindow(*this);
     }
 }
 

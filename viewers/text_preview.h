@@ -16,6 +16,7 @@
 #include <skin/scrollbar.h>
 #include <skin/shadow.h>
 #include <skin/window_drag.h>
+#include <skin/window_timers.h>
 
 #include "viewer_host.h"
 
@@ -65,6 +66,8 @@ public:
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // sheet or the pad itself.
     void OnPadTimer();
+    // Timer 1532 runs only while the window shows and this program is in front.
+    bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
     // Puts the shadow frame around the sheet where it stands now.
     void PlaceFrame();
 
@@ -99,6 +102,7 @@ private:
     IViewerHost* m_pHost;
     RectSource m_screen;
     QTimer m_timerPad;
+    CShownTimer m_timerPadWhenShown;
     QString m_strError;
     CWindowDrag m_drag;
 };

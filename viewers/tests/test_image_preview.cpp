@@ -345,4 +345,17 @@ TEST_F(ImageViewerTest, TheTimerKeepsThePadUpWhileThePointerIsOverPictureOrPad) 
     EXPECT_TRUE(host.padRequests.empty());
 }
 
+TEST_F(ImageViewerTest, ThePadTimerRunsOnlyWhileTheViewerShowsInFront) {
+    EXPECT_FALSE(viewer.IsPadTimerRunning()) << "hidden";
+    ASSERT_TRUE(viewer.Open(Picture("big.png", {2400, 1800}), 4, kBigId));
+    viewer.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
+    EXPECT_TRUE(viewer.IsPadTimerRunning());
+    viewer.Close();
+    EXPECT_FALSE(viewer.IsPadTimerRunning());
+    ASSERT_TRUE(viewer.Open(Picture("big.png", {2400, 1800}), 4, kBigId));
+    EXPECT_TRUE(viewer.IsPadTimerRunning()) << "shown again";
+    viewer.Close();
+}
+
 }  // namespace

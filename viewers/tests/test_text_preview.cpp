@@ -339,7 +339,7 @@ TEST_F(TextViewerTest, ALongClipShowsItsStartAndALineSayingHowMuchWasLeftOut) {
     const QStringList after = shown.mid(viewer.Text().size()).split(QLatin1Char('\n'));
     ASSERT_FALSE(after.isEmpty());
     EXPECT_TRUE(after.back().startsWith(cut)) << after.back().toStdString();
-    EXPECT_TRUE(after.back().contains(QStringLiteral("9.8 KB"))) << after.back().toStdString();
+    EXPECT_TRUE(after.back().contains(QStringLiteral("9.8 kB"))) << after.back().toStdString();
     EXPECT_TRUE(viewer.LastError().isEmpty());
 }
 

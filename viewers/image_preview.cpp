@@ -20,7 +20,8 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
       m_pHost(pHost),
       m_workArea(workArea ? std::move(workArea) : RectSource(PrimaryWorkArea)),
       m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
-      m_timerPadWhenShown(*this, m_timerPad, ProgramInFront) {
+      m_timerPadWhenShown(*this, m_timerPad,
+                          [this] { return m_bPointerNear && ProgramInFront(); }) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
     PrepareDrawingResources();
@@ -92,6 +93,8 @@ void CImagePreview::Close() {
 }
 
 void CImagePreview::ShowPad() {
+    m_bPointerNear = true;
+    m_timerPadWhenShown.Update();
     if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
@@ -144,7 +147,14 @@ void CImagePreview::OnPadTimer() {
     if (!PadTimerMayAct(*this)) return;
     const QPoint cursor = QCursor::pos();
     const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
-    if (pad.contains(cursor) || m_rcImage.contains(mapFromGlobal(cursor))) ShowPad();
+    if (pad.contains(cursor) || m_rcImage.contains(mapFromGlobal(cursor))) {
+        ShowPad();
+    } else if (pad.isEmpty()) {
+        // The pointer is away and the pad gone: nothing to keep up until the
+        // pointer comes back, which its own events tell.
+        m_bPointerNear = false;
+        m_timerPadWhenShown.Update();
+    }
 }
 
 bool CImagePreview::eventFilter(QObject* watched, QEvent* event) {

@@ -65,7 +65,8 @@ public:
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // picture or the pad itself.
     void OnPadTimer();
-    // Timer 1532 runs only while the window shows and this program is in front.
+    // Timer 1532 runs only while the window shows, this program is in front,
+    // and the pointer was over the window or its pad when last looked at.
     bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
 
     void DrawControls(QPainter& dc, int cx, int cy) override;
@@ -100,6 +101,8 @@ private:
     IViewerHost* m_pHost;
     RectSource m_workArea;
     RectSource m_screen;
+    // The pointer was over the window or its pad when last looked at.
+    bool m_bPointerNear = true;
     QTimer m_timerPad;
     CShownTimer m_timerPadWhenShown;
     QString m_strError;

@@ -40,7 +40,8 @@ CRecPlayer::CRecPlayer(IViewerHost* pHost, MediaEngineFactory engineFactory, Rec
       m_pHost(pHost),
       m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
       m_fnNotify(notify ? std::move(notify) : Notifier(ShowInformation)),
-      m_timerPadWhenShown(*this, m_timerPad, ProgramInFront) {
+      m_timerPadWhenShown(*this, m_timerPad,
+                          [this] { return m_bPointerNear && ProgramInFront(); }) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
     // Sized to its panel picture and kept above every window.
@@ -197,6 +198,8 @@ void CRecPlayer::FadeOut() {
 }
 
 void CRecPlayer::ShowPad() {
+    m_bPointerNear = true;
+    m_timerPadWhenShown.Update();
     if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
@@ -250,7 +253,14 @@ void CRecPlayer::OnPadTimer() {
     const QPoint cursor = QCursor::pos();
     const QRect pad = m_pHost != nullptr ? m_pHost->ListPadRect() : QRect();
     const QRect client(mapToGlobal(QPoint(0, 0)), size());
-    if (pad.contains(cursor) || client.contains(cursor)) ShowPad();
+    if (pad.contains(cursor) || client.contains(cursor)) {
+        ShowPad();
+    } else if (pad.isEmpty()) {
+        // The pointer is away and the pad gone: nothing to keep up until the
+        // pointer comes back, which its own events tell.
+        m_bPointerNear = false;
+        m_timerPadWhenShown.Update();
+    }
 }
 
 void CRecPlayer::DrawControls(QPainter& dc, int, int) {

@@ -101,7 +101,8 @@ public:
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // player or the pad itself.
     void OnPadTimer();
-    // Timer 1532 runs only while the window shows and this program is in front.
+    // Timer 1532 runs only while the window shows, this program is in front,
+    // and the pointer was over the window or its pad when last looked at.
     bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
     void OnPlayPause();
     void OnStop();
@@ -158,6 +159,8 @@ private:
     RectSource m_screen;
     Notifier m_fnNotify;
     QTimer m_timerProgress;
+    // The pointer was over the window or its pad when last looked at.
+    bool m_bPointerNear = true;
     QTimer m_timerPad;
     CShownTimer m_timerPadWhenShown;
     CWindowDrag m_drag;

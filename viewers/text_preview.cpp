@@ -22,7 +22,8 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
       m_frame(new CShadowDlg(pMainWnd)),
       m_pHost(pHost),
       m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
-      m_timerPadWhenShown(*this, m_timerPad, ProgramInFront) {
+      m_timerPadWhenShown(*this, m_timerPad,
+                          [this] { return m_bPointerNear && ProgramInFront(); }) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
 
@@ -109,6 +110,8 @@ void CTextPreview::Close() {
 QImage CTextPreview::SheetImage() { return grab().toImage(); }
 
 void CTextPreview::ShowPad() {
+    m_bPointerNear = true;
+    m_timerPadWhenShown.Update();
     if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
@@ -137,7 +140,14 @@ void CTextPreview::OnPadTimer() {
     const QPoint cursor = QCursor::pos();
     const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
     const QRect client(mapToGlobal(QPoint(0, 0)), size());
-    if (pad.contains(cursor) || client.contains(cursor)) ShowPad();
+    if (pad.contains(cursor) || client.contains(cursor)) {
+        ShowPad();
+    } else if (pad.isEmpty()) {
+        // The pointer is away and the pad gone: nothing to keep up until the
+        // pointer comes back, which its own events tell.
+        m_bPointerNear = false;
+        m_timerPadWhenShown.Update();
+    }
 }
 
 bool CTextPreview::eventFilter(QObject* watched, QEvent* event) {

@@ -66,7 +66,8 @@ public:
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // sheet or the pad itself.
     void OnPadTimer();
-    // Timer 1532 runs only while the window shows and this program is in front.
+    // Timer 1532 runs only while the window shows, this program is in front,
+    // and the pointer was over the window or its pad when last looked at.
     bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
     // Puts the shadow frame around the sheet where it stands now.
     void PlaceFrame();
@@ -101,6 +102,8 @@ private:
 
     IViewerHost* m_pHost;
     RectSource m_screen;
+    // The pointer was over the window or its pad when last looked at.
+    bool m_bPointerNear = true;
     QTimer m_timerPad;
     CShownTimer m_timerPadWhenShown;
     QString m_strError;

@@ -403,6 +403,16 @@ TEST_F(RecPlayerTest, ThePadTimerRunsOnlyWhileThePlayerShowsInFront) {
     player.activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
     EXPECT_TRUE(player.IsPadTimerRunning());
+
+    // The pointer away from the player and its pad gone: it rests until the
+    // pointer moves over the player again.
+    host.listPadRect = QRect();
+    QCursor::setPos(5, 5);
+    player.OnPadTimer();
+    EXPECT_FALSE(player.IsPadTimerRunning());
+    skintest::Move(&player, {300, 20});
+    EXPECT_TRUE(player.IsPadTimerRunning());
+
     Key(Qt::Key_Escape);  // faded out, still playing
     EXPECT_FALSE(player.IsPadTimerRunning());
     EXPECT_TRUE(player.IsProgressRunning());

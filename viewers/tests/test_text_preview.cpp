@@ -312,6 +312,16 @@ TEST_F(TextViewerTest, ThePadTimerRunsOnlyWhileTheSheetShowsInFront) {
     viewer.activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
     EXPECT_TRUE(viewer.IsPadTimerRunning());
+
+    // The pointer away from the sheet and the pad gone: it rests until the
+    // pointer moves over the sheet again.
+    host.padRect = QRect();
+    QCursor::setPos(5, 5);
+    viewer.OnPadTimer();
+    EXPECT_FALSE(viewer.IsPadTimerRunning());
+    Mouse(QEvent::MouseMove, QPoint(200, 20), kSheetAt + QPoint(200, 20), Qt::NoButton);
+    EXPECT_TRUE(viewer.IsPadTimerRunning());
+
     viewer.Close();
     EXPECT_FALSE(viewer.IsPadTimerRunning());
 }

@@ -14,8 +14,10 @@ inline constexpr std::int64_t kMaxCapturePixels = 48'000'000;
 
 // What the text viewer shows of a text capture and the pad copies: a clip
 // of hundreds of megabytes would hold the window for seconds and fill the
-// clipboard, while no one reads that much on one sheet.
-inline constexpr qint64 kMaxCaptureTextBytes = 256 * 1024;
+// clipboard, while no one reads that much on one sheet. About ten pages; the
+// sheet lays them out in well under 50 ms, even as one unbroken line
+// (bench/idle_bench).
+inline constexpr qint64 kMaxCaptureTextBytes = 32 * 1024;
 
 struct CaptureText {
     QString strText;

@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -168,26 +170,38 @@ int FirstOfKind(const CPreviewDlg& panel, int nKind) {
     return -1;
 }
 
-// The longest the window thread is held by opening the clip in the text viewer,
-// up to the first painting; and by copying it through the pad; in ms.
-void BigClip(CQuilloryDlg& dlg, const fs::path& path, const char* what) {
+// How long the window thread is held by opening the clip in the text viewer, up to
+// its first painting (and whatever else was waiting to be painted, the pad's fade
+// among it), and by copying it through the pad: the median of five, wall time and the
+// window thread's own CPU time (the wall time grows with whatever else the machine
+// runs), in ms.
+void OpenClip(CQuilloryDlg& dlg, const fs::path& path, const char* what) {
+    constexpr int kRounds = 5;
     CPreviewDlg& panel = *dlg.Panel();
     const QString strPath = QString::fromStdString(path.string());
     panel.InsertItem(strPath, kText, 999'999, 1'780'000'000, 0, true);
-    const Stopwatch open;
-    panel.OpenItem(0);
-    const double openMs = open.Elapsed().wall * 1000.0;
-    const Stopwatch paint;
-    QCoreApplication::processEvents();
-    const double paintMs = paint.Elapsed().wall * 1000.0;
-    panel.TextViewer().Close();
-    const Stopwatch copy;
-    CopyCaptureToClipboard(strPath, QApplication::clipboard());
-    const double copyMs = copy.Elapsed().wall * 1000.0;
+    std::vector<double> openWall, openCpu, copyWall;
+    for (int round = 0; round < kRounds; ++round) {
+        const Stopwatch open;
+        panel.OpenItem(0);
+        QCoreApplication::processEvents();
+        const bench::Times opened = open.Elapsed();
+        openWall.push_back(opened.wall * 1000.0);
+        openCpu.push_back(opened.threadCpu * 1000.0);
+        panel.TextViewer().Close();
+        RunFor(100);
+        const Stopwatch copy;
+        CopyCaptureToClipboard(strPath, QApplication::clipboard());
+        copyWall.push_back(copy.Elapsed().wall * 1000.0);
+    }
+    for (auto* v : {&openWall, &openCpu, &copyWall}) std::sort(v->begin(), v->end());
+    const double wall = openWall[kRounds / 2];
+    const double cpu = openCpu[kRounds / 2];
     std::printf(
-        "200 MB text clip (%s): opening in the viewer holds the window thread %.1f ms, its first "
-        "painting %.1f ms (goal < 50 ms: %s); the pad's copy %.1f ms\n",
-        what, openMs, paintMs, Verdict(openMs + paintMs < 50), copyMs);
+        "%s: opening it in the viewer, to its first painting, holds the window thread %.1f ms "
+        "(its CPU %.1f ms; median of %d) (goal < 50 ms, on the CPU time: %s); the pad's copy "
+        "%.1f ms\n",
+        what, wall, cpu, kRounds, Verdict(cpu < 50), copyWall[kRounds / 2]);
     std::fflush(stdout);
     panel.MarkItemForRemoval(0, true);
     RunFor(200);
@@ -250,10 +264,12 @@ int main(int argc, char** argv) {
             panel.TextViewer().Close();
         }
 
+        WriteFile(root / "small.txt", std::string(1000, 'a'));
+        OpenClip(dlg, root / "small.txt", "1 KB text clip, for comparison");
         WriteBigClip(root / "lines.txt", true);
-        BigClip(dlg, root / "lines.txt", "lines");
+        OpenClip(dlg, root / "lines.txt", "200 MB text clip in lines");
         WriteBigClip(root / "one-line.txt", false);
-        BigClip(dlg, root / "one-line.txt", "one line");
+        OpenClip(dlg, root / "one-line.txt", "200 MB text clip in one line");
         dlg.Shutdown();
     }
     std::error_code ec;

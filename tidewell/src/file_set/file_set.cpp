@@ -70,7 +70,6 @@ int CFileSet::LoadRecords() {
 }
 
 int CFileSet::SaveAll() { return Save(false, false); }
-int CFileSet::SaveExisting() { return Save(true, false); }
 int CFileSet::SaveAllIfChanged() { return Save(false, true); }
 int CFileSet::SaveExistingIfChanged() { return Save(true, true); }
 
@@ -82,7 +81,7 @@ std::uint64_t CFileSet::ChangeCount() const {
 bool CFileSet::LocalFileExists(const SyncFileRecord& record) const {
     const std::u16string_view name = TextOf(record.szFileName);
     if (!IsSafeFileName(name)) return false;
-    const std::u16string path = JoinPath(m_strDataDir, name);
+    const std::u16string path = LocalPathFor(name);
     if (path.size() >= kTextCapacity) return false;
     std::error_code ec;
     return std::filesystem::exists(ToPath(path), ec);
@@ -428,7 +427,7 @@ std::int64_t CFileSet::GetFileAt(int index, std::int64_t* createdTime, char16_t*
 }
 
 std::u16string CFileSet::LocalPathFor(std::u16string_view name) const {
-    return JoinPath(m_strDataDir, name);
+    return JoinPath(m_strDataDir, LocalFileName(name));
 }
 
 int CFileSet::GetLocalPath(const char16_t* name, char16_t* path, unsigned* capacity) const {
@@ -465,7 +464,7 @@ int CFileSet::RemoveLocalFile(std::int64_t id) {
         // A name read back from disk that would leave the Data folder deletes nothing.
         if (IsSafeFileName(name)) {
             std::error_code ec;
-            std::filesystem::remove(ToPath(JoinPath(m_strDataDir, name)), ec);
+            std::filesystem::remove(ToPath(LocalPathFor(name)), ec);
         }
         if (record->bDeleted != 1) {
             record->bDeleted = 1;

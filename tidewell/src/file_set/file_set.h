@@ -32,8 +32,8 @@ public:
     // replaced.
     int LoadRecords();
     int SaveAll();
-    int SaveExisting();
     int SaveAllIfChanged();  // writes only when the bytes differ from the file's
+    // Leaves out records whose local file is missing and that are not marked deleted.
     int SaveExistingIfChanged();
     // Grows whenever a record changes in a way the file shows (seen marks excepted).
     std::uint64_t ChangeCount() const;
@@ -66,8 +66,8 @@ public:
     int RemoveLocalFile(std::int64_t id);
 
     // Removes what a killed process left behind: the new files of an unfinished replacement of
-    // "profile.cfg", and downloads' temporary files (".NAME.part-XXXXXX") in Data whose NAME
-    // is a capture's. Nothing of any other making is touched. Returns how many went.
+    // "profile.cfg", and downloads' temporary files (".NAME.quillory-part-XXXXXXXX") in Data whose
+    // NAME is a capture's. Nothing of any other making is touched. Returns how many went.
     int RemoveCrashLeftovers();
     // Why the latest write of "profile.cfg" failed (UTF-8); empty after one that worked.
     std::string LastSaveError() const;
@@ -83,9 +83,9 @@ public:
     // Another record than the first with the id has this name.
     bool IsNameHeldByOther(std::int64_t id, std::u16string_view name) const;
 
+    // Data joined with the file name a record's name stands for (LocalFileName).
     std::u16string LocalPathFor(std::u16string_view name) const;
     const std::u16string& DataDir() const { return m_strDataDir; }
-    const std::u16string& ProfilePath() const { return m_strProfilePath; }
 
 protected:
     std::u16string m_strBaseDir;

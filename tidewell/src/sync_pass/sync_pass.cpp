@@ -57,13 +57,6 @@ private:
     std::chrono::steady_clock::time_point m_lastSave;
 };
 
-struct PageHolder {
-    Harbor::IPage* page;
-    ~PageHolder() {
-        if (page) page->Release();
-    }
-};
-
 // What a pass met that its caller may want to hear about.
 class FailureNote {
 public:
@@ -112,8 +105,9 @@ bool MoveLocalCopy(CFileSet& files, std::int64_t id, const std::u16string& oldNa
 }
 
 // removedIds: entries removed remotely earlier in this pass.
-void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
-                 std::unordered_set<std::int64_t>& removedIds, FailureNote& failure) {
+void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& page,
+                 ITidewellClient* client, std::unordered_set<std::int64_t>& removedIds,
+                 FailureNote& failure) {
     const auto name = ReadPageName(page);
     // Names come from the server: anything that could leave the Data folder is skipped like an
     // unsupported type.
@@ -124,6 +118,11 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
     const std::int64_t id = page.GetId();
     // A second listing of an entry removed in this pass must not bring it back as new.
     if (id == 0 || removedIds.contains(id)) return;
+    const std::u16string remoteTag = ReadPageTag(page);
+    const std::int64_t createdTime = page.GetCreatedTime();
+    // A page read while a stop is requested answers an empty tag and a zero time, which are not
+    // the entry's: the record stays exactly as it was.
+    if (io.IsStopRequested()) return;
     // Each record has a file of its own, also when two entries are listed under one name.
     const std::u16string localName = files.ChooseLocalName(id, *name);
     if (localName.empty()) return;
@@ -131,8 +130,7 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
 
     const std::optional<std::u16string> nameBefore = files.RecordName(id);
     bool isNew = !nameBefore;
-    std::u16string tag = ReadPageTag(page);
-    const std::int64_t createdTime = page.GetCreatedTime();
+    std::u16string tag = remoteTag;
     std::uint32_t flags = files.ReconcileEntry(id, localName, tag, createdTime);
     const bool markedDeleted = (flags & SYNC_DELETED) != 0;
     // A new record keeps only what follows a backslash or colon, yet here both are plain name
@@ -172,9 +170,12 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
     }
 
     if (flags & SYNC_TAGCHANGED) {
-        page.SetTag(tag.c_str());
-        // A failed upload keeps the record's tag change for the next pass.
-        if (page.Commit() != Harbor::kResultOk) {
+        // The service holds the pending tag already (an earlier upload whose reply was lost,
+        // or a pass killed before it saved): the mark goes without a second upload.
+        const bool bUploaded = tag == remoteTag || (page.SetTag(tag.c_str()) == Harbor::kResultOk &&
+                                                    page.Commit() == Harbor::kResultOk);
+        if (!bUploaded) {
+            // A failed upload keeps the record's tag change for the next pass.
             flags &= ~SYNC_TAGCHANGED;
             failure.FromIO(u"tag upload of " + *name);
         }
@@ -218,12 +219,13 @@ int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* cl
     std::unordered_set<std::int64_t> removedIds;
     const int count = io->GetEntryCount();
     for (int index = count - 1; index >= 0; --index) {
-        if (Harbor::IPage* page = io->GetPage(index)) {
-            PageHolder holder{page};
-            HandleEntry(files, *page, client, removedIds, failure);
+        if (const Harbor::PagePtr page{io->GetPage(index)}) {
+            HandleEntry(files, *io, *page, client, removedIds, failure);
         }
         throttle.AfterEntry();
-        if (client && client->IsStopRequested()) {
+        // A stop may also reach the I/O manager alone (the data set's own request): its pages
+        // then answer nothing, and going on would prune every record not reached.
+        if ((client && client->IsStopRequested()) || io->IsStopRequested()) {
             files.SaveExistingIfChanged();
             failure.Set(u"pass", u"stopped on request");
             return 0;

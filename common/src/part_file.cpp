@@ -41,8 +41,9 @@ int CreateMarkedFile(const std::filesystem::path& folder, std::string_view prefi
                      std::string& strPath) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     const std::string strPrefix = (folder / std::string(prefix)).string();
-    // The letters need only differ from others' (O_EXCL refuses any name in use).
-    std::mt19937 random(static_cast<std::uint32_t>(
+    // The letters need only differ from others' (O_EXCL refuses any name in use). One engine
+    // per thread: seeding one per file cost more than the rest of making the name.
+    thread_local std::minstd_rand random(static_cast<std::uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
     for (int nTry = 0; nTry < 100; ++nTry) {
         strPath = strPrefix;

@@ -4,7 +4,7 @@
 // complete the folder and leave nothing behind, and every pending deletion and tag must have
 // reached the service exactly once. Prints the counts; exits 1 when any of them does not hold.
 // Usage: kill_trials [--trials N (kills that land inside a pass)] [--captures C] [--seed S]
-#include <cloud_emulator/emulator.h>
+#include <cloud_emulator/loopback.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -48,12 +48,12 @@ struct Outcome {
 
 class Tool {
 public:
-    Tool(const QuilloryCloud::Emulator& cloud, const fs::path& root) : m_root(root) {
+    Tool(const QuilloryCloud::Loopback& loopback, const fs::path& root) : m_root(root) {
         for (char** e = environ; *e; ++e) {
             if (std::strncmp(*e, "QUILLORY_", 9) != 0) m_env.push_back(*e);
         }
-        m_env.push_back("QUILLORY_CONNECT_TO=" + cloud.ConnectTo());
-        m_env.push_back("QUILLORY_CA_FILE=" + (root / "ca.pem").string());
+        for (const auto& [name, value] : loopback.Environment())
+            m_env.push_back(name + "=" + value);
         m_env.push_back(std::string("QUILLORY_PASSWORD=") + kPassword);
     }
 
@@ -161,8 +161,12 @@ struct Capture {
 
 class Trials {
 public:
-    Trials(QuilloryCloud::Emulator& cloud, const fs::path& root, int captures, unsigned seed)
-        : m_cloud(cloud), m_root(root), m_tool(cloud, root), m_captures(captures), m_random(seed) {}
+    Trials(QuilloryCloud::Loopback& loopback, const fs::path& root, int captures, unsigned seed)
+        : m_cloud(loopback.Service()),
+          m_root(root),
+          m_tool(loopback, root),
+          m_captures(captures),
+          m_random(seed) {}
 
     // One trial: prepares an account, runs the pass and kills it after `delay` (without a delay
     // the pass runs to its end). Returns how long the pass ran.
@@ -307,14 +311,12 @@ int main(int argc, char** argv) {
     }
     char pattern[] = "/tmp/quillory-kill-trials-XXXXXX";
     const fs::path root = ::mkdtemp(pattern);
-    QuilloryCloud::Emulator cloud;
-    QuilloryCloud::Options options;
-    options.caOutPath = (root / "ca.pem").string();
-    if (!cloud.Start(options)) {
-        std::fprintf(stderr, "the emulator did not start: %s\n", cloud.LastError().c_str());
+    QuilloryCloud::Loopback loopback({}, false);
+    if (!loopback.Started()) {
+        std::fprintf(stderr, "the emulator did not start: %s\n", loopback.Error().c_str());
         return 1;
     }
-    Trials runner(cloud, root, captures, seed);
+    Trials runner(loopback, root, captures, seed);
     const Kind kinds[] = {Kind::FirstSync, Kind::Deletions, Kind::Tags};
     // Kill moments are drawn from the length of an unkilled pass of each kind.
     std::map<Kind, std::chrono::microseconds> span;
@@ -339,7 +341,7 @@ int main(int argc, char** argv) {
         killed += counts[kind].killedMidPass - before;
         std::fflush(stdout);
     }
-    cloud.Stop();
+    loopback->Stop();
     std::error_code ec;
     fs::remove_all(root, ec);
 

@@ -1,6 +1,8 @@
 // The fault matrix: each kind of fault quillory-cloud can inject, on each request a pass makes,
 // followed by one clean pass, must leave the account folder as one clean pass does and carry
 // every pending deletion and tag to the service exactly once.
+#include <cloud_emulator/loopback.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud_emulator/emulator.h"
 #include "tool_runner.h"
 
 using namespace quillory_sync::test;
@@ -125,22 +126,18 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/quillory-fault-matrix-XXXXXX";
         m_root = ::mkdtemp(pattern);
-        QuilloryCloud::Options options;
-        options.caOutPath = (m_root / "ca.pem").string();
-        ASSERT_TRUE(m_cloud.Start(options)) << m_cloud.LastError();
+        ASSERT_TRUE(m_loopback.Started()) << m_loopback.Error();
     }
     void TearDown() override {
-        m_cloud.Stop();
         std::error_code ec;
         fs::remove_all(m_root, ec);
     }
 
     ToolResult Run(const std::vector<std::string>& args) {
-        return RunTool(QUILLORY_SYNC_EXE, args,
-                       {{"QUILLORY_CONNECT_TO", m_cloud.ConnectTo()},
-                        {"QUILLORY_CA_FILE", (m_root / "ca.pem").string()},
-                        {"QUILLORY_PASSWORD", std::string(kPassword)}},
-                       "");
+        std::map<std::string, std::optional<std::string>> env;
+        for (const auto& [name, value] : m_loopback.Environment()) env[name] = value;
+        env["QUILLORY_PASSWORD"] = std::string(kPassword);
+        return RunTool(QUILLORY_SYNC_EXE, args, env, "");
     }
     ToolResult Sync(const std::string& user) {
         return Run({"sync", "--folder", (m_root / user).string(), "--user", user});
@@ -184,7 +181,8 @@ protected:
     }
 
     fs::path m_root;
-    QuilloryCloud::Emulator m_cloud;
+    QuilloryCloud::Loopback m_loopback{{}, false};
+    QuilloryCloud::Emulator& m_cloud = m_loopback.Service();
 };
 
 TEST_P(FaultMatrix, AFaultyPassAndACleanOneEndWhereACleanPassDoes) {

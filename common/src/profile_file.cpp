@@ -1,4 +1,4 @@
-#include "file_set/profile_file.h"
+#include "common/profile_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
-#include <common/part_file.h>
+#include "common/part_file.h"
 
-namespace tidewell {
+namespace quillory::common {
 
 std::optional<std::string> ReadProfileFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,9 +46,8 @@ static std::string ErrorText(int error) {
 bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes,
                         std::string* pstrError) {
     std::string temp;
-    const int fd = quillory::common::CreateMarkedFile(
-        path.parent_path().empty() ? "." : path.parent_path(),
-        quillory::common::ReplacementFilePrefix(path.filename().string()), temp);
+    const int fd = CreateMarkedFile(path.parent_path().empty() ? "." : path.parent_path(),
+                                    ReplacementFilePrefix(path.filename().string()), temp);
     if (fd < 0) {
         if (pstrError)
             *pstrError = "cannot create a file beside " + path.string() + ": " + ErrorText(errno);
@@ -79,8 +78,7 @@ bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& by
 }
 
 bool IsReplacementLeftover(const std::filesystem::path& path, std::string_view fileName) {
-    return quillory::common::IsMarkedFileName(
-        fileName, quillory::common::ReplacementFilePrefix(path.filename().string()));
+    return IsMarkedFileName(fileName, ReplacementFilePrefix(path.filename().string()));
 }
 
 int RemoveReplacementLeftovers(const std::filesystem::path& path) {
@@ -99,4 +97,4 @@ int RemoveReplacementLeftovers(const std::filesystem::path& path) {
     return removed;
 }
 
-}  // namespace tidewell
+}  // namespace quillory::common

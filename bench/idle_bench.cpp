@@ -22,7 +22,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QImage>
@@ -30,12 +29,13 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "mainwnd/preview_dlg.h"
+#include "mainwnd/quillory_dlg.h"
+#include "viewers/capture_export.h"
+#include "viewers/image_preview.h"
+#include "viewers/text_preview.h"
+
 #include "bench_clock.h"
-#include "capture_export.h"
-#include "image_preview.h"
-#include "preview_dlg.h"
-#include "quillory_dlg.h"
-#include "text_preview.h"
 
 namespace fs = std::filesystem;
 using bench::Stopwatch;

@@ -1,15 +1,16 @@
 #include "media_player.h"
 
+#include <uikit/drawing_resources.h>
+#include <uikit/item_kind.h>
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
-#include <shell/drawing_resources.h>
-#include <shell/item_kind.h>
+#include "viewers/capture_file.h"
 #include <skin/render.h>
 
-#include "capture_file.h"
 #include "picture_loader.h"
 
 namespace {

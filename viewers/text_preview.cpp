@@ -1,12 +1,13 @@
 #include "text_preview.h"
 
+#include <uikit/ui_strings.h>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
-#include <shell/ui_strings.h>
 #include <skin/window_order.h>
 
 #include "capture_file.h"

@@ -1,6 +1,7 @@
 // The action pads: their fades, when they hide themselves, and what their
 // buttons do to the items and files.
 #include <sys/resource.h>
+#include <uikit/ui_strings.h>
 
 #include <csignal>
 
@@ -14,14 +15,13 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include <shell/ui_strings.h>
+#include "viewers/capture_export.h"
+#include "viewers/capture_file.h"
+#include "viewers/menu_pad.h"
+#include "viewers/more_menu_pad.h"
+#include "viewers/pad_fade.h"
 
-#include "capture_export.h"
-#include "capture_file.h"
 #include "fake_pad_host.h"
-#include "menu_pad.h"
-#include "more_menu_pad.h"
-#include "pad_fade.h"
 
 namespace {
 

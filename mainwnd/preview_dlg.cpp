@@ -1,5 +1,8 @@
 #include "preview_dlg.h"
 
+#include <uikit/drawing_resources.h>
+#include <uikit/item_kind.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -11,17 +14,15 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include <shell/drawing_resources.h>
-#include <shell/item_kind.h>
+#include "viewers/image_preview.h"
+#include "viewers/menu_pad.h"
+#include "viewers/more_menu_pad.h"
+#include "viewers/qt_media_engine.h"
+#include "viewers/rec_player.h"
+#include "viewers/text_preview.h"
 #include <tidewell/tidewell.h>
 
-#include "image_preview.h"
-#include "menu_pad.h"
-#include "more_menu_pad.h"
 #include "picture_loader.h"
-#include "qt_media_engine.h"
-#include "rec_player.h"
-#include "text_preview.h"
 #include "thumbnail_cache.h"
 
 namespace {

@@ -3,9 +3,7 @@
 // (RenderInto), which is also where items marked for removal go.
 #pragma once
 
-#include <action_pad.h>
-#include <media_engine.h>
-#include <viewer_host.h>
+#include <uikit/preview_items.h>
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +13,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <shell/preview_items.h>
+#include "viewers/action_pad.h"
+#include "viewers/media_engine.h"
+#include "viewers/viewer_host.h"
 #include <skin/scrollbar.h>
 
 #include "panel_layout.h"

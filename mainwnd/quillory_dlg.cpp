@@ -1,5 +1,7 @@
 #include "quillory_dlg.h"
 
+#include <uikit/ui_strings.h>
+
 #include <string>
 #include <utility>
 
@@ -18,7 +20,6 @@
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
-#include <shell/ui_strings.h>
 #include <skin/controls.h>
 #include <skin/shadow.h>
 #include <tidewell/tidewell.h>

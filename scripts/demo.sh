@@ -31,7 +31,7 @@ if [[ -z "$on_virtual_screen" ]]; then
 fi
 [[ -n "$headless" ]] && run_on_virtual_screen "$@"
 
-program="$root/$build/shell/quillory"
+program="$root/$build/app/quillory"
 
 rm -rf "$demo"
 mkdir -p "$demo/seed" "$demo/home"

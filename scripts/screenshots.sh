@@ -22,7 +22,7 @@ cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
 start_cloud "$build" "$work" demo@quillory.example demo-password "$work/seed"
 export HOME=$work/home XDG_RUNTIME_DIR=$work ASAN_OPTIONS=detect_leaks=0
 
-"$build/shell/quillory" >"$work/quillory.log" 2>&1 & started+=($!)
+"$build/app/quillory" >"$work/quillory.log" 2>&1 & started+=($!)
 shot 01-login 3
 xdotool type --delay 20 "demo@quillory.example"; xdotool key Tab
 xdotool type --delay 20 "not-the-password"; xdotool key Return

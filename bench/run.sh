@@ -4,6 +4,6 @@
 # benchmark is built with it: build/bench/panel_bench [--captures N].
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target sync_bench connections_bench panel_bench
+QUILLORY_BUILD_TARGETS="sync_bench connections_bench panel_bench" \
+  bash "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 "$root/build/bench/sync_bench" "$@"

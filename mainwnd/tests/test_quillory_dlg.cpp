@@ -11,6 +11,8 @@
 
 #include "logout_dlg.h"
 #include "main_layout.h"
+#include "menu_pad.h"
+#include "more_menu_pad.h"
 #include "preview_dlg.h"
 #include "quillory_dlg.h"
 #include "skin_test_util.h"
@@ -93,7 +95,7 @@ TEST_F(MainWindowTest, InitialisationShowsTheWindowWithItsItems) {
     EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
     EXPECT_EQ(dlg.windowTitle(), "Quillory");
     EXPECT_FALSE(dlg.windowIcon().isNull());
-    EXPECT_EQ(dlg.Panel()->ItemCount(), 2);
+    EXPECT_EQ(dlg.Panel()->Items().Count(), 2);
     EXPECT_EQ(dlg.Panel()->geometry(), QRect(10, 90, 196, 867));
     EXPECT_TRUE(dlg.Timer(CQuilloryDlg::kTimerSync).isActive());
     EXPECT_EQ(dlg.Timer(CQuilloryDlg::kTimerSync).interval(), 60000);
@@ -301,14 +303,44 @@ TEST_F(MainWindowTest, TheAccountButtonFadesTheCardInUnderTheTopRightCorner) {
     EXPECT_EQ(card->AccountText().text(), "someone@quillory.example");
 }
 
-TEST_F(MainWindowTest, ItemTagsGoToTheDataSetByIndex) {
+TEST_F(MainWindowTest, SwitchingTheModeHidesTheActionPadsFirst) {
+    dlg.Panel()->InsertItem("/nowhere/a.m4a", 4, 81, 0, -1, true);
+    dlg.Panel()->InsertItem("/nowhere/b.png", 2, 82, 0, -1, true);
+    dlg.OnInitDialog();
+    FinishShow();
+    dlg.ComposeFrame();
+    CPreviewCoordinator& pads = dlg.Panel()->Coordinator();
+    for (const int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        const QPoint origin = dlg.Panel()->mapToGlobal(dlg.Panel()->Layout().CellOrigin(index));
+        dlg.Panel()->ShowActionPad(index, false, true, origin.x(), origin.y(), false);
+        ASSERT_TRUE(pads.SinglePad().isVisible() || pads.ListPad().isVisible());
+        dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
+        FinishShow();
+        EXPECT_FALSE(pads.SinglePad().isVisible());
+        EXPECT_FALSE(pads.ListPad().isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, ADeletionNotYetAppliedReachesTheDataSetBeforeTheProgramEnds) {
+    dlg.Panel()->InsertItem("/nowhere/a.txt", 1, 91, 0, -1, true);
+    dlg.Panel()->InsertItem("/nowhere/b.txt", 1, 92, 0, -1, true);
+    dlg.Panel()->MarkItemForRemoval(0, true);
+    // Ended (the close path, or a signal) before the window thread's next turn.
+    dlg.Shutdown();
+    EXPECT_EQ(dataSet.Removed(), std::vector<std::int64_t>{91});
+}
+
+TEST_F(MainWindowTest, ItemTagsGoToTheDataSetThroughThePanelOnly) {
+    // The one tag path is the panel's, which the audio player uses: an item
+    // outside the list has no record to tag.
     dlg.Panel()->InsertItem("/d/a.m4a", 4, 41, 0, -1, true);
-    dlg.SetItemTag(0, QStringLiteral("Morning memo"));
-    dlg.SetItemTag(3, QStringLiteral("nobody"));
+    IViewerHost& host = dlg.Panel()->Coordinator();
+    host.SetItemTag(0, 41, QStringLiteral("Morning memo"));
+    host.SetItemTag(3, 0, QStringLiteral("nobody"));
     const auto tags = dataSet.Tags();
-    ASSERT_EQ(tags.size(), 2u);
+    ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(tags[0], std::make_pair(std::int64_t{41}, std::u16string(u"Morning memo")));
-    EXPECT_EQ(tags[1].first, 0);
 }
 
 }  // namespace

@@ -310,10 +310,23 @@ TEST_F(MainWindowTest, SwitchingTheModeHidesTheActionPadsFirst) {
     FinishShow();
     dlg.ComposeFrame();
     CPreviewCoordinator& pads = dlg.Panel()->Coordinator();
-    for (const int index : {0, 1}) {
-        SCOPED_TRACE(index);
-        const QPoint origin = dlg.Panel()->mapToGlobal(dlg.Panel()->Layout().CellOrigin(index));
-        dlg.Panel()->ShowActionPad(index, false, true, origin.x(), origin.y(), false);
+    struct Case {
+        const char* side;
+        bool fromViewer;
+        int index;  // 0: a recording's list pad, 1: a picture's single pad
+    };
+    // A pad beside a viewer stands beside the main window of the old mode;
+    // it would stay there over the other mode's window.
+    const Case cases[] = {{"panel", false, 0}, {"viewer", true, 1}, {"viewer", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.index));
+        if (c.fromViewer) {
+            pads.ShowViewerPad(c.index, dlg.Panel()->Items().FileIdAt(c.index));
+        } else {
+            const QPoint origin =
+                dlg.Panel()->mapToGlobal(dlg.Panel()->Layout().CellOrigin(c.index));
+            dlg.Panel()->ShowActionPad(c.index, false, true, origin.x(), origin.y(), false);
+        }
         ASSERT_TRUE(pads.SinglePad().isVisible() || pads.ListPad().isVisible());
         dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
         FinishShow();

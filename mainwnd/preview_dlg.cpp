@@ -199,8 +199,7 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
     for (size_t slot = 0; slot < m_vecDrawnIds.size(); ++slot) {
         const std::int64_t id = m_vecDrawnIds[slot];
         if (std::find(drawn.begin(), drawn.end(), id) != drawn.end()) continue;
-        const int at = m_items.ResolveItem(m_drawnLayout.FirstIndex() + static_cast<int>(slot), id);
-        if (PreviewItem* item = m_items.Item(at)) item->m_pCell->DropPicture();
+        if (PreviewItem* item = m_items.Item(DrawnItemIndex(slot))) item->m_pCell->DropPicture();
     }
     m_vecDrawnIds = std::move(drawn);
     m_drawnLayout = m_layout;
@@ -215,26 +214,26 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
     }
 }
 
+int CPreviewDlg::DrawnItemIndex(size_t slot) const {
+    if (slot >= m_vecDrawnIds.size()) return -1;
+    return m_items.ResolveItem(m_drawnLayout.FirstIndex() + static_cast<int>(slot),
+                               m_vecDrawnIds[slot]);
+}
+
 int CPreviewDlg::HitItem(const QPoint& pt, int* pnDrawn) const {
     const int drawnIndex = m_drawnLayout.HitTest(pt);
-    const int slot = drawnIndex - m_drawnLayout.FirstIndex();
-    int index = -1;
-    if (drawnIndex >= 0 && slot >= 0 && slot < static_cast<int>(m_vecDrawnIds.size()))
-        index = m_items.ResolveItem(drawnIndex, m_vecDrawnIds[static_cast<size_t>(slot)]);
     if (pnDrawn != nullptr) *pnDrawn = drawnIndex;
-    return index;
+    if (drawnIndex < 0) return -1;
+    return DrawnItemIndex(static_cast<size_t>(drawnIndex - m_drawnLayout.FirstIndex()));
 }
 
 bool CPreviewDlg::UpdateHover(const QPoint& pt) {
     bool changed = false;
     // Only drawn cells have a picture rectangle worth testing; the others
     // keep whatever look they had until they are drawn again.
-    for (size_t slot = 0; slot < m_vecDrawnIds.size(); ++slot) {
-        const int at = m_items.ResolveItem(m_drawnLayout.FirstIndex() + static_cast<int>(slot),
-                                           m_vecDrawnIds[slot]);
-        if (PreviewItem* item = m_items.Item(at))
+    for (size_t slot = 0; slot < m_vecDrawnIds.size(); ++slot)
+        if (PreviewItem* item = m_items.Item(DrawnItemIndex(slot)))
             changed = item->m_pCell->UpdateLook(pt) || changed;
-    }
     if (changed) Redraw();
     return changed;
 }

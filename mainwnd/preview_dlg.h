@@ -122,6 +122,9 @@ private:
     // Lays the list out for the current size, count and offset.
     void LayOut();
     void DrawCells(QPainter& dc);
+    // Where the item drawn in the given slot of the last drawing stands now;
+    // -1 when it is gone.
+    int DrawnItemIndex(size_t slot) const;
     void OnScrollBarFadeTick();
 
     std::function<void()> m_fnSyncRequested;

@@ -90,7 +90,7 @@ int CPreviewItemList::FirstSelected() const {
 std::vector<int> CPreviewItemList::Selected() const {
     std::vector<int> selected;
     for (int i = 0; i < Count(); ++i)
-        if (m_items[static_cast<size_t>(i)]->m_pCell->m_bSelected) selected.push_back(i);
+        if (Item(i)->m_pCell->m_bSelected) selected.push_back(i);
     return selected;
 }
 

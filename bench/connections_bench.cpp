@@ -1,6 +1,6 @@
 // Cost of one exchange with a new connection per request against kept connections, on
 // loopback TLS with the cloud emulator. Prints figures; decides nothing by itself.
-#include <cloud_emulator/emulator.h>
+#include <cloud_emulator/loopback.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,35 +13,13 @@
 #include "manager/vault_io_layout_kestrel.h"
 #include "protocol/folder_requests.h"
 #include "session/cloud_session.h"
+#include "support/fake_tokener.h"
 #include "transport/curl_transport.h"
 
 using namespace HarborKestrel;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class CBenchTokener : public Harbor::INibTokener {
-public:
-    int Init() override { return 0; }
-    int SetBytes(const char* pBytes, int nLength) override {
-        m_strBytes.assign(pBytes, static_cast<std::size_t>(nLength));
-        return 0;
-    }
-    const char* GetBytes(int* pnLength) override {
-        *pnLength = static_cast<int>(m_strBytes.size());
-        return m_strBytes.data();
-    }
-    int Clear() override {
-        m_strBytes.clear();
-        return 0;
-    }
-    int Release() override { return 0; }
-    int SetValue(int) override { return 0; }
-    int GetValue() override { return 0; }
-
-private:
-    std::string m_strBytes;
-};
 
 double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -66,7 +44,7 @@ double PerExchange(bool bKeep, int nRounds, int nExchanges) {
 }
 
 // One pass as the sync worker runs it: new manager, sign-in from the record, listing.
-double QuietPass(bool bKeep, CBenchTokener& tokener, int nPasses) {
+double QuietPass(bool bKeep, CFakeTokener& tokener, int nPasses) {
     CCurlTransport transport(bKeep);
     SetSessionTransport(&transport);
     const auto started = Clock::now();
@@ -85,21 +63,17 @@ double QuietPass(bool bKeep, CBenchTokener& tokener, int nPasses) {
 }  // namespace
 
 int main() {
-    const auto caPath = std::filesystem::temp_directory_path() / "ferrolink-bench-ca.pem";
-    QuilloryCloud::Emulator emulator;
     QuilloryCloud::Options options;
-    options.caOutPath = caPath.string();
     options.logBodies = false;
-    emulator.AddAccount("alice", "secret");
-    emulator.AddSyntheticFiles("alice", 50, 1000);
-    if (!emulator.Start(options)) {
-        std::fprintf(stderr, "emulator: %s\n", emulator.LastError().c_str());
+    QuilloryCloud::Loopback cloud(options);
+    if (!cloud.Started()) {
+        std::fprintf(stderr, "%s\n", cloud.Error().c_str());
         return 1;
     }
-    ::setenv("QUILLORY_CONNECT_TO", emulator.ConnectTo().c_str(), 1);
-    ::setenv("QUILLORY_CA_FILE", caPath.c_str(), 1);
+    cloud->AddAccount("alice", "secret");
+    cloud->AddSyntheticFiles("alice", 50, 1000);
 
-    CBenchTokener tokener;
+    CFakeTokener tokener;
     Harbor::IVaultIOlayout* pManager = Harbor::GetIOManager();
     pManager->SetTokener(&tokener);
     if (pManager->SignIn(u"alice", u"secret") != 0) {
@@ -116,7 +90,5 @@ int main() {
                 QuietPass(false, tokener, 30));
     std::printf("quiet pass (3 exchanges), kept connections:    %6.2f ms (mean of 30)\n",
                 QuietPass(true, tokener, 30));
-    emulator.Stop();
-    std::filesystem::remove(caPath);
     return 0;
 }

@@ -9,7 +9,7 @@
 // The captures: a third 4032 × 3024 JPEGs (four distinct ones hard-linked under
 // many names), a third text clips, a third recordings.
 // Usage: panel_bench [--captures N]
-#include <cloud_emulator/emulator.h>
+#include <cloud_emulator/loopback.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,15 +29,16 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "mainwnd/main_layout.h"
+#include "mainwnd/panel_layout.h"
+#include "mainwnd/preview_dlg.h"
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
 #include <skin/scrollbar.h>
 #include <tidewell/tidewell.h>
 
 #include "bench_clock.h"
-#include "main_layout.h"
-#include "panel_layout.h"
-#include "preview_dlg.h"
+#include "support/fake_sync_view.h"
 
 namespace fs = std::filesystem;
 using bench::Stopwatch;
@@ -238,36 +239,21 @@ private:
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
-// The panel as the worker sees it: reports go to it, on this thread.
-class PanelView : public ISyncView {
-public:
-    explicit PanelView(CPreviewDlg* pPanel) : m_pPanel(pPanel) {}
-    void BeginSyncPass() override {}
-    void EndSyncPass() override {}
-    IPreviewItems* ReportTarget() override { return m_pPanel; }
-    QObject* ReportContext() override { return m_pPanel; }
-
-private:
-    CPreviewDlg* m_pPanel;
-};
-
 // The longest turn of the window thread's loop (its events and one rendering of the
 // panel) while the worker syncs nCount new captures and reports them; -1 on failure.
 double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
     fs::create_directories(root);
-    QuilloryCloud::Emulator cloud;
     QuilloryCloud::Options options;
-    options.caOutPath = (root / "ca.pem").string();
     options.logBodies = false;
-    if (!cloud.Start(options)) {
-        std::fprintf(stderr, "the cloud emulator did not start: %s\n", cloud.LastError().c_str());
+    QuilloryCloud::Loopback loopback(options);
+    if (!loopback.Started()) {
+        std::fprintf(stderr, "%s\n", loopback.Error().c_str());
         return -1;
     }
+    QuilloryCloud::Emulator& cloud = loopback.Service();
     const std::string user = "bench@quillory.example";
     cloud.AddAccount(user, "bench-password");
     cloud.AddSyntheticFiles(user, nCount, 20 * 1024);
-    setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
-    setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
     const fs::path account = root / "account";
     fs::create_directories(account);
     ISyncDataSet* pSet =
@@ -281,7 +267,7 @@ double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
         panel.SetMode(true);
         CTidewellClient client(pSet);
         CSyncWorker worker(pSet, &client, u"bench@quillory.example", u"bench-password");
-        PanelView view(&panel);
+        FakeSyncView view(&panel);
         QImage frame(kWindowWidth, kWindowHeight, QImage::Format_ARGB32_Premultiplied);
         worker.Start(&view);
         worker.RequestSync();

@@ -5,7 +5,7 @@
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
 // Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (no-change passes, best
 // shown)]
-#include <cloud_emulator/emulator.h>
+#include <cloud_emulator/loopback.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -25,6 +25,8 @@
 
 #include "bench_clock.h"
 #include "curl_floor.h"
+#include "support/fake_client.h"
+#include "support/fake_tokener.h"
 
 namespace fs = std::filesystem;
 using bench::Stopwatch;
@@ -33,17 +35,6 @@ using bench::Times;
 namespace {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-class CountingClient final : public ITidewellClient {
-public:
-    int added = 0, ready = 0, removed = 0;
-    int OnFileAdded(std::int64_t, const char16_t*, std::int64_t) override { return ++added; }
-    int Reserved1(std::int64_t, const char16_t*, std::int64_t) override { return 0; }
-    int OnFileRemoved(std::int64_t) override { return ++removed; }
-    int OnFileReady(std::int64_t, const char16_t*, std::int64_t) override { return ++ready; }
-    int IsStopRequested() override { return 0; }
-    int Release() override { return 0; }
-};
 
 // Counts the times profile.cfg is replaced in a folder (every write renames a new file in).
 class ProfileWrites {
@@ -74,7 +65,7 @@ private:
 struct PassResult {
     Times times;
     int ok = 0;
-    CountingClient client;
+    tidewell::test::FakeClient client;
 };
 
 PassResult RunPass(const fs::path& folder, const std::string& user, const std::string& password) {
@@ -93,35 +84,8 @@ PassResult RunPass(const fs::path& folder, const std::string& user, const std::s
     return result;
 }
 
-// A token holder for timing Ferrolink's listing on its own.
-class PlainTokener final : public Harbor::INibTokener {
-public:
-    int Init() override { return 1; }
-    int SetBytes(const char* bytes, int length) override {
-        if (length > 0) m_bytes.assign(bytes, static_cast<std::size_t>(length));
-        return 0;
-    }
-    const char* GetBytes(int* length) override {
-        *length = static_cast<int>(m_bytes.size());
-        return m_bytes.empty() ? nullptr : m_bytes.data();
-    }
-    int Clear() override {
-        m_bytes.clear();
-        return 0;
-    }
-    int Release() override {
-        m_bytes.clear();
-        return 0;
-    }
-    int SetValue(int) override { return 0; }
-    int GetValue() override { return 0; }
-
-private:
-    std::string m_bytes;
-};
-
 double FerrolinkListingSeconds(const std::string& user, const std::string& password, int* entries) {
-    PlainTokener tokener;
+    CFakeTokener tokener;
     Harbor::IVaultIOlayout* io = Harbor::GetIOManager();
     io->SetTokener(&tokener);
     io->SignIn(Wide(user).c_str(), Wide(password).c_str());
@@ -162,17 +126,15 @@ int main(int argc, char** argv) {
 
     char pattern[] = "/tmp/quillory-bench-XXXXXX";
     const fs::path root = mkdtemp(pattern);
-    QuilloryCloud::Emulator cloud;
     QuilloryCloud::Options options;
-    options.caOutPath = (root / "ca.pem").string();
     options.logBodies = false;
-    if (!cloud.Start(options)) {
-        std::fprintf(stderr, "emulator: %s\n", cloud.LastError().c_str());
+    QuilloryCloud::Loopback loopback(options);
+    if (!loopback.Started()) {
+        std::fprintf(stderr, "%s\n", loopback.Error().c_str());
         return 1;
     }
-    setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
-    setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
-    const bench::ServiceAddress address{cloud.ConnectTo(), options.caOutPath};
+    QuilloryCloud::Emulator& cloud = loopback.Service();
+    const bench::ServiceAddress address{cloud.ConnectTo(), loopback.CaPath().string()};
     std::printf(
         "quillory sync benchmark (emulator in process on %s; wall = elapsed, cpu = client thread / "
         "whole process)\n\n",
@@ -193,7 +155,7 @@ int main(int argc, char** argv) {
         "process; "
         "result %d, %d added, %d ready, %d whole files in Data\n",
         captures, size, first.times.wall, first.times.threadCpu, first.times.processCpu, first.ok,
-        first.client.added, first.client.ready, onDisk);
+        first.client.Count("added"), first.client.Count("ready"), onDisk);
 
     // 2. Its floor.
     std::vector<std::int64_t> ids;
@@ -231,7 +193,7 @@ int main(int argc, char** argv) {
     Stopwatch setupWatch;
     const PassResult setup = RunPass(bigFolder, bigUser, password);
     std::printf("set-up pass bringing %d records: wall %.3f s (result %d, %d ready)\n", records,
-                setupWatch.Elapsed().wall, setup.ok, setup.client.ready);
+                setupWatch.Elapsed().wall, setup.ok, setup.client.Count("ready"));
     ProfileWrites writes(bigFolder);
     PassResult quiet = RunPass(bigFolder, bigUser, password);
     for (int round = 1; round < rounds; ++round) {
@@ -245,7 +207,7 @@ int main(int argc, char** argv) {
         "result %d, %d callbacks; "
         "profile.cfg written %d times, %ju bytes\n",
         records, rounds, quiet.times.wall, quiet.times.threadCpu, quiet.ok,
-        quiet.client.added + quiet.client.ready + quiet.client.removed, replacements,
+        static_cast<int>(quiet.client.events.size()), replacements,
         static_cast<std::uintmax_t>(replacements) * profileSize);
 
     // 4. Its floors.

@@ -1,11 +1,11 @@
 #include "logout_dlg.h"
 
-#include <pad_fade.h>
+#include <uikit/ui_strings.h>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
 
-#include <shell/ui_strings.h>
+#include "viewers/pad_fade.h"
 
 #include "quillory_dlg.h"
 

@@ -1,13 +1,14 @@
 #include "media_player.h"
 
+#include <uikit/drawing_resources.h>
+#include <uikit/item_kind.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
-#include <shell/drawing_resources.h>
-#include <shell/item_kind.h>
 #include <skin/render.h>
 
 #include "picture_loader.h"

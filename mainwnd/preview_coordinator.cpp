@@ -1,20 +1,21 @@
 #include "preview_coordinator.h"
 
+#include <uikit/item_kind.h>
+
 #include <string>
 
 #include <QWidget>
 
-#include <shell/item_kind.h>
+#include "viewers/image_preview.h"
+#include "viewers/menu_pad.h"
+#include "viewers/more_menu_pad.h"
+#include "viewers/qt_media_engine.h"
+#include "viewers/rec_player.h"
+#include "viewers/text_preview.h"
 #include <tidewell/tidewell.h>
 
-#include "image_preview.h"
-#include "menu_pad.h"
-#include "more_menu_pad.h"
 #include "panel_layout.h"
 #include "preview_item_list.h"
-#include "qt_media_engine.h"
-#include "rec_player.h"
-#include "text_preview.h"
 
 CPreviewCoordinator::CPreviewCoordinator(QWidget* pPanel, CPreviewItemList& items,
                                          ISyncDataSet* pDataSet, PreviewCoordinatorHooks hooks,

@@ -5,16 +5,16 @@
 // is being removed.
 #pragma once
 
-#include <action_pad.h>
-#include <media_engine.h>
-#include <viewer_host.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include <QRect>
 #include <QSize>
+
+#include "viewers/action_pad.h"
+#include "viewers/media_engine.h"
+#include "viewers/viewer_host.h"
 
 class CImagePreview;
 class CMenuPad;

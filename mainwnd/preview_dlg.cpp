@@ -1,5 +1,8 @@
 #include "preview_dlg.h"
 
+#include <uikit/drawing_resources.h>
+#include <uikit/item_kind.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -9,8 +12,6 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include <shell/drawing_resources.h>
-#include <shell/item_kind.h>
 #include <tidewell/tidewell.h>
 
 #include "picture_loader.h"

@@ -5,8 +5,7 @@
 // CPreviewCoordinator.
 #pragma once
 
-#include <action_pad.h>
-#include <media_engine.h>
+#include <uikit/preview_items.h>
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <shell/preview_items.h>
+#include "viewers/action_pad.h"
+#include "viewers/media_engine.h"
 #include <skin/scrollbar.h>
 
 #include "panel_layout.h"

@@ -1,11 +1,12 @@
 #include "preview_item_list.h"
 
+#include <uikit/item_kind.h>
+
 #include <algorithm>
 
 #include <QDir>
 #include <QFile>
 
-#include <shell/item_kind.h>
 #include <tidewell/tidewell.h>
 
 #include "media_player.h"

@@ -1,5 +1,7 @@
 #include "quillory_dlg.h"
 
+#include <uikit/ui_strings.h>
+
 #include <utility>
 
 #include <QCloseEvent>
@@ -17,7 +19,6 @@
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
-#include <shell/ui_strings.h>
 #include <skin/controls.h>
 #include <skin/shadow.h>
 #include <tidewell/tidewell.h>

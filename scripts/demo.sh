@@ -31,7 +31,7 @@ if [[ -z "${QUILLORY_DEMO_IN_XVFB:-}" ]]; then
 fi
 
 cloud="$root/$build/tools/cloud-emulator/quillory-cloud"
-program="$root/$build/shell/quillory"
+program="$root/$build/app/quillory"
 
 rm -rf "$demo"
 mkdir -p "$demo/seed" "$demo/home"

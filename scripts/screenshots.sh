@@ -31,7 +31,7 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work ASAN_OPTIONS=detect_leaks=0
 shot() { sleep "${2:-1}"; import -window root "$out/$1.png"; echo "  $out/$1.png"; }
 click() { xdotool mousemove "$1" "$2" click 1; }
 
-"$build/shell/quillory" >"$work/quillory.log" 2>&1 & pids+=($!)
+"$build/app/quillory" >"$work/quillory.log" 2>&1 & pids+=($!)
 shot 01-login 3
 xdotool type --delay 20 "demo@quillory.example"; xdotool key Tab
 xdotool type --delay 20 "not-the-password"; xdotool key Return

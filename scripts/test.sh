@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite:
+#  0. the sources' style, as .clang-format has it,
 #  1. every test under AddressSanitizer and UndefinedBehaviorSanitizer,
 #  2. the threaded tests under ThreadSanitizer,
 #  3. the install and the Debian package, checked as a user meets them,
@@ -14,6 +15,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 fuzz_seconds=${QUILLORY_FUZZ_SECONDS:-20}
 
+echo "== style: every tracked source as .clang-format has it"
+bash scripts/install-packages.sh
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 echo "== address and undefined-behaviour sanitizers: all tests"
 bash scripts/build.sh build-asan -DQUILLORY_SANITIZE=address,undefined
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
@@ -23,9 +28,7 @@ bash scripts/check-install.sh build-asan
 
 echo "== thread sanitizer: threaded tests"
 # Only the programs of the tests labelled tsan are built in this tree.
-QUILLORY_BUILD_TARGETS="tidewell_test_thread_safety shell_test_sync_worker mainwnd_test_reports_while_rendering quillory-cloud \
-  $(cd tools/cloud-emulator/tests && ls test_*.cpp | sed 's/^/cloud_emulator_/; s/\.cpp$//')" \
-  bash scripts/build.sh build-tsan -DQUILLORY_SANITIZE=thread
+QUILLORY_BUILD_TARGETS=quillory_tsan_tests bash scripts/build.sh build-tsan -DQUILLORY_SANITIZE=thread
 if ctest --test-dir build-tsan -N -L tsan | grep -q "Total Tests: [1-9]"; then
   ctest --test-dir build-tsan --output-on-failure -L tsan
 fi
@@ -33,7 +36,7 @@ fi
 echo "== fuzzers, ${fuzz_seconds}s each"
 bash scripts/build.sh build-fuzz -DQUILLORY_FUZZ=ON -DQUILLORY_BUILD_GUI=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-for fuzzer in build-fuzz/fuzz/fuzz_*; do
+for fuzzer in build-fuzz/ferrolink/fuzz/fuzz_*; do
   [[ -x "$fuzzer" ]] || continue
   echo "-- $(basename "$fuzzer")"
   corpus="build-fuzz/corpus/$(basename "$fuzzer")"

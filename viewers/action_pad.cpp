@@ -1,5 +1,7 @@
 #include "action_pad.h"
 
+#include <uikit/ui_strings.h>
+
 #include <cstdio>
 
 #include <QCursor>
@@ -8,8 +10,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-
-#include <shell/ui_strings.h>
 
 #include "capture_export.h"
 #include "pad_fade.h"

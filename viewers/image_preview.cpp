@@ -1,12 +1,12 @@
 #include "image_preview.h"
 
+#include <uikit/drawing_resources.h>
+#include <uikit/ui_strings.h>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <shell/drawing_resources.h>
-#include <shell/ui_strings.h>
 
 #include "capture_file.h"
 #include "image_placement.h"

@@ -1,5 +1,7 @@
 #include "rec_player.h"
 
+#include <uikit/ui_strings.h>
+
 #include <algorithm>
 
 #include <QCloseEvent>
@@ -9,8 +11,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <shell/ui_strings.h>
 
 #include "pad_fade.h"
 #include "rec_player_layout.h"

@@ -1,12 +1,12 @@
 #include "text_preview.h"
 
+#include <uikit/ui_strings.h>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-
-#include <shell/ui_strings.h>
 
 #include "capture_file.h"
 #include "text_sheet_layout.h"

@@ -106,4 +106,14 @@ std::u16string Utf16FromUtf8(std::string_view bytes) {
     return out;
 }
 
+std::size_t BoundedLength(const char16_t* psz, std::size_t nMax) {
+    std::size_t n = 0;
+    while (n < nMax && psz[n] != 0) ++n;
+    return n;
+}
+
+std::filesystem::path ToPath(std::u16string_view text) {
+    return std::filesystem::path(Utf8FromUtf16(text));
+}
+
 }  // namespace quillory::common

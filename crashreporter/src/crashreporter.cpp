@@ -12,8 +12,9 @@
 #include <string>
 #include <system_error>
 
+#include <common/utf_text.h>
+
 #include "crash_handler.h"
-#include "text/utf16.h"
 
 namespace {
 
@@ -78,10 +79,10 @@ void CopyText(const std::string& strText, char* szOut, std::size_t nBytes) {
 
 std::string TextField(const char16_t* psz) {
     if (!psz) return {};
-    std::size_t n = tidewell::BoundedLength(psz, kMaxTextUnits);
+    std::size_t n = quillory::common::BoundedLength(psz, kMaxTextUnits);
     // Never leave half a surrogate pair at the cut.
     if (n == kMaxTextUnits && psz[n - 1] >= 0xD800 && psz[n - 1] <= 0xDBFF) --n;
-    return tidewell::ToUtf8(std::u16string_view(psz, n));
+    return quillory::common::Utf8FromUtf16(std::u16string_view(psz, n));
 }
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
@@ -92,8 +93,9 @@ bool PrepareReportFolder(const char16_t* pszFolder, CrashSettings& settings,
         strError = "the install record names no report folder";
         return false;
     }
-    const std::size_t nUnits = tidewell::BoundedLength(pszFolder, kMaxFolderUnits);
-    const std::filesystem::path given = tidewell::ToPath(std::u16string_view(pszFolder, nUnits));
+    const std::size_t nUnits = quillory::common::BoundedLength(pszFolder, kMaxFolderUnits);
+    const std::filesystem::path given =
+        quillory::common::ToPath(std::u16string_view(pszFolder, nUnits));
     std::error_code ec;
     // Absolute, so a later change of the working folder cannot move the reports.
     std::filesystem::path folder = std::filesystem::absolute(given, ec).lexically_normal();
@@ -152,9 +154,9 @@ bool Install(const CrashInstallInfo* pInfo, std::string& strError) {
     if (!crashreporter::ActivateCrashHandler(settings, strError)) return false;
     g_dwFlags = pInfo->dwFlags;
     g_strLangFile = pInfo->pszLangFilePath
-                        ? tidewell::ToUtf8(std::u16string_view(
+                        ? quillory::common::Utf8FromUtf16(std::u16string_view(
                               pInfo->pszLangFilePath,
-                              tidewell::BoundedLength(pInfo->pszLangFilePath, PATH_MAX)))
+                              quillory::common::BoundedLength(pInfo->pszLangFilePath, PATH_MAX)))
                         : std::string();
     return true;
 }
@@ -167,7 +169,7 @@ CRASHREPORTER_API int crInstall(const CrashInstallInfo* pInfo) {
     std::lock_guard lock(g_mutex);
     std::string strError;
     if (!Install(pInfo, strError)) {
-        g_strLastError = tidewell::FromUtf8(strError);
+        g_strLastError = quillory::common::Utf16FromUtf8(strError);
         return 1;
     }
     g_strLastError.clear();

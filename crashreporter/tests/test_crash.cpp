@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <testing/temp_folder.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,10 +19,9 @@
 #include "crashreporter/crashreporter.h"
 
 #include "support/child_process.h"
-#include "support/temp_folder.h"
 
 using namespace crashreporter::test;
-using tidewell::test::TempFolder;
+using quillory::test::TempFolder;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <testing/temp_folder.h>
 
 #include <fstream>
 #include <string>
@@ -8,10 +9,9 @@
 #include "crashreporter/crashreporter.h"
 
 #include "support/child_process.h"
-#include "support/temp_folder.h"
 
 using namespace crashreporter::test;
-using tidewell::test::TempFolder;
+using quillory::test::TempFolder;
 
 namespace {
 

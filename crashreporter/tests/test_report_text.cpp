@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <testing/temp_folder.h>
 #include <unistd.h>
 
 #include <climits>
@@ -14,7 +15,6 @@
 #include "report_text.h"
 #include "signal_names.h"
 #include "support/child_process.h"
-#include "support/temp_folder.h"
 
 using namespace crashreporter;
 
@@ -119,7 +119,7 @@ TEST(ReportText, SignalsAndFaultCausesHaveNames) {
 
 class ReportFile : public ::testing::Test {
 protected:
-    tidewell::test::TempFolder m_folder;
+    quillory::test::TempFolder m_folder;
     CrashSettings m_settings;
 
     void SetUp() override { FillSettings(m_settings, m_folder.path().string()); }

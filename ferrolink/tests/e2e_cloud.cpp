@@ -361,16 +361,14 @@ TEST_F(Cloud, AStopEndsAnUploadPromptly) {
 }
 
 TEST_F(Cloud, AnUntrustedCertificateRefusesTheConnection) {
-    QuilloryCloud::Emulator other;
-    QuilloryCloud::Options options;
-    options.caOutPath = (m_folder / "other-ca.pem").string();
-    ASSERT_TRUE(other.Start(options)) << other.LastError();
-    ::setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
+    // Another emulator's CA is trusted instead of this one's.
+    QuilloryCloud::Loopback other({}, false);
+    ASSERT_TRUE(other.Started()) << other.Error();
+    quillory::test::ScopedEnvironment caFile("QUILLORY_CA_FILE", other.CaPath().string());
     EXPECT_EQ(SignIn(), 1);
     EXPECT_TRUE(m_emulator.Requests("/member/").empty());
     EXPECT_TRUE(LastFailure().starts_with("the server's certificate is not trusted ("))
         << LastFailure();
-    other.Stop();
 }
 
 // Each kind of fault, on the listing or a download, says what failed in its own words.
@@ -451,7 +449,8 @@ TEST_F(Cloud, LocalAndSignInFailuresSayWhy) {
                                  ": No such file or directory");
 
     NextPass();
-    ::setenv("QUILLORY_CONNECT_TO", "127.0.0.1:1", 1);  // nothing listens there
+    // Nothing listens there.
+    quillory::test::ScopedEnvironment connectTo("QUILLORY_CONNECT_TO", "127.0.0.1:1");
     m_tokener.Clear();
     EXPECT_EQ(SignIn(), 1);
     EXPECT_TRUE(LastFailure().starts_with("the host api.quillory.example cannot be reached ("))

@@ -1,4 +1,6 @@
 // book.info: fetching only when it changed, storing it with its checksum and fields.
+#include <testing/scoped_environment.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -20,7 +22,7 @@ protected:
         // Fetched copies go to the temporary folder; give this process its own.
         m_temp = ScratchPath("book_info_temp");
         std::filesystem::create_directories(m_temp);
-        m_tmpdir = std::make_unique<CScopedEnvironment>("TMPDIR", m_temp.string());
+        m_tmpdir = std::make_unique<quillory::test::ScopedEnvironment>("TMPDIR", m_temp.string());
     }
     void TearDown() override {
         m_tmpdir.reset();
@@ -42,7 +44,7 @@ protected:
 
     std::filesystem::path m_source;
     std::filesystem::path m_temp;
-    std::unique_ptr<CScopedEnvironment> m_tmpdir;
+    std::unique_ptr<quillory::test::ScopedEnvironment> m_tmpdir;
     char16_t m_szPath[301] = {};
     unsigned m_nLength = 0;
     // SHA-512 of "hello page".

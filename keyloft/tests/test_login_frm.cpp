@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST_F(LoginFrmTest, TheShadowFollowsShowMoveAndHide) {
 
     keyloft.shadows.clear();
     frm->move(frm->pos() + QPoint(17, 9));
-    EXPECT_TRUE(WaitFor([&] { return !keyloft.shadows.empty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !keyloft.shadows.empty(); }));
     for (const auto& s : keyloft.shadows) {
         EXPECT_EQ(s.window, frm.get());
         EXPECT_EQ(s.show, 1);
@@ -228,7 +229,7 @@ TEST_F(LoginFrmTest, TheShadowFollowsShowMoveAndHide) {
 
 TEST_F(LoginFrmTest, DraggingTheTopAreaMovesTheWindowAndItsShadowButTheBodyDoesNot) {
     Open();
-    WaitFor([] { return false; }, 50);
+    QTest::qWait(50);
     const QPoint start = frm->pos();
     keyloft.shadows.clear();
 
@@ -236,15 +237,15 @@ TEST_F(LoginFrmTest, DraggingTheTopAreaMovesTheWindowAndItsShadowButTheBodyDoesN
     skintest::Press(frm.get(), QPoint(200, 20));
     skintest::Move(frm.get(), QPoint(230, 60), Qt::LeftButton);
     skintest::Release(frm.get(), QPoint(230, 60));
-    EXPECT_TRUE(WaitFor([&] { return frm->pos() == start + QPoint(30, 40); }));
-    EXPECT_TRUE(WaitFor([&] { return !keyloft.shadows.empty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frm->pos() == start + QPoint(30, 40); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !keyloft.shadows.empty(); }));
     EXPECT_EQ(keyloft.shadows.back().show, 1);
 
     const QPoint moved = frm->pos();
     skintest::Press(frm.get(), QPoint(200, 200));
     skintest::Move(frm.get(), QPoint(260, 260), Qt::LeftButton);
     skintest::Release(frm.get(), QPoint(260, 260));
-    WaitFor([] { return false; }, 50);
+    QTest::qWait(50);
     EXPECT_EQ(frm->pos(), moved);
 }
 

@@ -2,7 +2,7 @@
 // gone locally at once and removed remotely by the next pass with one
 // request; a title typed in the audio player becomes the recording's tag
 // at the next pass with one attribute update.
-#include <cloud_emulator/emulator.h>
+#include <cloud_emulator/loopback.h>
 
 #include <cstdlib>
 
@@ -14,33 +14,23 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "mainwnd/preview_dlg.h"
+#include "viewers/menu_pad.h"
+#include "viewers/rec_player.h"
 #include <tidewell/tidewell.h>
 
 #include "fake_media_engine.h"
-#include "menu_pad.h"
-#include "preview_dlg.h"
-#include "rec_player.h"
+#include "support/fake_client.h"
 
 namespace {
 
 constexpr const char* kUser = "ann@quillory.example";
 
-struct QuietClient final : ITidewellClient {
-    int OnFileAdded(std::int64_t, const char16_t*, std::int64_t) override { return 1; }
-    int Reserved1(std::int64_t, const char16_t*, std::int64_t) override { return 1; }
-    int OnFileRemoved(std::int64_t) override { return 1; }
-    int OnFileReady(std::int64_t, const char16_t*, std::int64_t) override { return 1; }
-    int IsStopRequested() override { return 0; }
-    int Release() override { return 1; }
-};
-
 // quillory-cloud with one account, a data set signed in to it, and the
 // panel in a narrow main window; the captures are added before Connect().
 class PanelCloud : public testing::Test {
 protected:
-    PanelCloud() : engine(std::make_shared<FakeMediaEngineState>()) {
-        options.caOutPath = (temp.path() + "/ca.pem").toStdString();
-    }
+    PanelCloud() : engine(std::make_shared<FakeMediaEngineState>()) {}
     ~PanelCloud() override {
         delete panel;
         if (set != nullptr) {
@@ -49,10 +39,8 @@ protected:
         }
     }
     void SetUp() override {
-        ASSERT_TRUE(cloud.Start(options)) << cloud.LastError();
+        ASSERT_TRUE(loopback.Started()) << loopback.Error();
         cloud.AddAccount(kUser, "secret");
-        setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
-        setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
     }
     // Signs in, brings the captures down with a first pass and lists them.
     void Connect() {
@@ -86,9 +74,9 @@ protected:
     }
 
     QTemporaryDir temp;
-    QuilloryCloud::Emulator cloud;
-    QuilloryCloud::Options options;
-    QuietClient client;
+    QuilloryCloud::Loopback loopback;
+    QuilloryCloud::Emulator& cloud = loopback.Service();
+    tidewell::test::FakeClient client;
     ISyncDataSet* set = nullptr;
     int syncRequests = 0;
     std::shared_ptr<FakeMediaEngineState> engine;

@@ -3,8 +3,8 @@
 #include <QSize>
 #include <gtest/gtest.h>
 
-#include "main_layout.h"
-#include "show_animation.h"
+#include "mainwnd/main_layout.h"
+#include "mainwnd/show_animation.h"
 
 namespace {
 

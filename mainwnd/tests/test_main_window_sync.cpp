@@ -8,17 +8,19 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "mainwnd/preview_dlg.h"
+#include "mainwnd/quillory_dlg.h"
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
 #include <skin/controls.h>
 
-#include "preview_dlg.h"
-#include "quillory_dlg.h"
 #include "window_test_util.h"
 
 using namespace mainwnd::test;
+using tidewell::test::FakeDataSet;
 
 namespace {
 
@@ -87,7 +89,7 @@ protected:
 TEST_F(MainWindowSyncTest, FirstPassStartsAtOnceAndTheButtonCancelsIt) {
     CQuilloryDlg dlg(Services());
     dlg.OnInitDialog();
-    ASSERT_TRUE(WaitUntil([&] { return gate.Entered() == 1 && dlg.IsSpinning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 1 && dlg.IsSpinning(); }));
     EXPECT_TRUE(dlg.IsSyncing());
     EXPECT_TRUE(dlg.Timer(CQuilloryDlg::kTimerSpinner).isActive());
 
@@ -95,34 +97,34 @@ TEST_F(MainWindowSyncTest, FirstPassStartsAtOnceAndTheButtonCancelsIt) {
     dlg.OnCommand(CQuilloryDlg::IDC_SYNC);
     EXPECT_FALSE(dlg.IsSyncing());
     gate.ReleaseOne();
-    ASSERT_TRUE(WaitUntil([&] { return worker.PassCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 1; }));
     EXPECT_EQ(gate.StopRequested(), std::vector<int>{1});
 
     // The icon finishes its turn and stops upright.
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsSpinning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsSpinning(); }));
     EXPECT_FALSE(dlg.Timer(CQuilloryDlg::kTimerSpinner).isActive());
     EXPECT_EQ(dlg.SpinnerAngle() % 360, 0);
     EXPECT_EQ(dlg.Button(CQuilloryDlg::IDC_SYNC)->Angle(), 0);
 
     // Pressed while idle: a new pass, not stopped.
     dlg.OnCommand(CQuilloryDlg::IDC_SYNC);
-    ASSERT_TRUE(WaitUntil([&] { return gate.Entered() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 2; }));
     gate.ReleaseOne();
-    ASSERT_TRUE(WaitUntil([&] { return worker.PassCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 2; }));
     EXPECT_EQ(gate.StopRequested(), (std::vector<int>{1, 0}));
 }
 
 TEST_F(MainWindowSyncTest, TheSpinnerTurnsWhileThePassRuns) {
     CQuilloryDlg dlg(Services());
     dlg.OnInitDialog();
-    ASSERT_TRUE(WaitUntil([&] { return dlg.IsSpinning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.IsSpinning(); }));
     // Well past a full turn (72 ticks of 30 ms) the pass still holds it.
-    WaitUntil([] { return false; }, 2500);
+    QTest::qWait(2500);
     EXPECT_TRUE(dlg.IsSpinning());
     EXPECT_TRUE(dlg.Timer(CQuilloryDlg::kTimerSpinner).isActive());
     EXPECT_EQ(dlg.Button(CQuilloryDlg::IDC_SYNC)->Angle(), dlg.SpinnerAngle() % 360);
     gate.ReleaseOne();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsSpinning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsSpinning(); }));
     EXPECT_EQ(dlg.SpinnerAngle() % 360, 0);
 }
 
@@ -133,20 +135,20 @@ TEST_F(MainWindowSyncTest, RemovalsAndTagsAskForOnePassEach) {
     dlg.Panel()->InsertItem("/nowhere/b.txt", 1, 52, 0, -1, true);
     dlg.Panel()->InsertItem("/nowhere/c.txt", 1, 53, 0, -1, true);
     dlg.OnInitDialog();
-    ASSERT_TRUE(WaitUntil([&] { return worker.PassCount() == 1 && !dlg.IsSyncing(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 1 && !dlg.IsSyncing(); }));
 
     dlg.Panel()->MarkItemForRemoval(0, false);
     dlg.Panel()->MarkItemForRemoval(1, true);
     dlg.ComposeFrame();
     EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{51, 52}));
-    ASSERT_TRUE(WaitUntil([&] { return worker.PassCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 2; }));
 
     // As the audio player stores a title: by position and id.
     dlg.Panel()->Coordinator().SetItemTag(0, 53, QStringLiteral("tag"));
-    ASSERT_TRUE(WaitUntil([&] { return worker.PassCount() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 3; }));
     EXPECT_EQ(dataSet.Tags().at(0).first, 53);
     // Nothing else asked for one.
-    WaitUntil([] { return false; }, 200);
+    QTest::qWait(200);
     EXPECT_EQ(worker.PassCount(), 3);
 }
 
@@ -154,17 +156,17 @@ TEST_F(MainWindowSyncTest, TheSyncTimerAsksForAPassEveryMinute) {
     gate.Open();
     CQuilloryDlg dlg(Services());
     dlg.OnInitDialog();
-    ASSERT_TRUE(WaitUntil([&] { return worker.PassCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 1; }));
     QTimer& timer = dlg.Timer(CQuilloryDlg::kTimerSync);
     EXPECT_EQ(timer.interval(), 60000);
     QMetaObject::invokeMethod(&timer, "timeout");
-    ASSERT_TRUE(WaitUntil([&] { return worker.PassCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 2; }));
 }
 
 TEST_F(MainWindowSyncTest, ShutdownStopsTheWorkerBeforeTheWindowGoes) {
     auto dlg = std::make_unique<CQuilloryDlg>(Services());
     dlg->OnInitDialog();
-    ASSERT_TRUE(WaitUntil([&] { return gate.Entered() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 1; }));
     // A pass held open: stopping must still end the worker, and the window
     // can then go with reports of that pass still queued.
     std::thread opener([this] {

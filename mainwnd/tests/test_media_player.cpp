@@ -1,27 +1,27 @@
 // The item cell: skin pictures by kind, mode and look at their places, the
 // text box, the copied text, the crop of pictures, the wait image, the time
 // label, and files that are empty, broken or far too large.
+#include <uikit/item_kind.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
-#include <shell/item_kind.h>
+#include "mainwnd/media_player.h"
+#include "mainwnd/picture_loader.h"
 #include <skin/render.h>
 
-#include "media_player.h"
 #include "picture_files.h"
-#include "picture_loader.h"
 #include "window_test_util.h"
 
 namespace {
 
 using mainwnd::test::kFirstColour;
 using mainwnd::test::kSecondColour;
-using mainwnd::test::WaitUntil;
 
 constexpr int kX = 20;
 constexpr int kY = 30;
@@ -72,7 +72,7 @@ protected:
     // Draws until the picture is decoded (the panel's spin timer does that).
     QImage RenderDecoded(CMediaPlayer& cell) {
         QImage canvas = Render(cell);
-        EXPECT_TRUE(WaitUntil([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             canvas = Render(cell);
             return !cell.IsWaiting();
         }));

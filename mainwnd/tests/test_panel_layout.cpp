@@ -9,9 +9,8 @@
 #include <Qt>
 #include <gtest/gtest.h>
 
+#include "mainwnd/panel_layout.h"
 #include <skin/scrollbar.h>
-
-#include "panel_layout.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // the pad beside it, and a viewer that closes when its capture is deleted,
 // by the pad or by a removal report, matched on the whole 64-bit id. A
 // recording plays under its tag, and a new title goes back as its tag.
+#include <uikit/item_kind.h>
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -9,18 +11,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <shell/item_kind.h>
+#include "mainwnd/preview_dlg.h"
+#include "viewers/image_preview.h"
+#include "viewers/menu_pad.h"
+#include "viewers/more_menu_pad.h"
+#include "viewers/rec_player.h"
+#include "viewers/text_preview.h"
 
-#include "fake_data_set.h"
 #include "fake_media_engine.h"
-#include "image_preview.h"
-#include "menu_pad.h"
-#include "more_menu_pad.h"
-#include "preview_dlg.h"
-#include "rec_player.h"
-#include "text_preview.h"
+#include "support/fake_data_set.h"
 
-using mainwnd::test::FakeDataSet;
+using tidewell::test::FakeDataSet;
 
 namespace {
 

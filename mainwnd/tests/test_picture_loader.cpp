@@ -11,19 +11,20 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "mainwnd/picture_loader.h"
+#include "mainwnd/thumbnail_cache.h"
+
 #include "picture_files.h"
-#include "picture_loader.h"
-#include "thumbnail_cache.h"
 #include "window_test_util.h"
 
 namespace {
 
 using mainwnd::test::kFirstColour;
 using mainwnd::test::kSecondColour;
-using mainwnd::test::WaitUntil;
 
 const QSize kWideBox(178, 186);
 const QSize kNarrowBox(186, 138);
@@ -83,7 +84,8 @@ protected:
     // Requests and waits for the answer; the picture, null when it failed.
     QImage Load(CPictureLoader& loader, const QString& path, const QSize& box) {
         loader.Request(path, box);
-        EXPECT_TRUE(WaitUntil([&] { return !loader.Pending(path, box); })) << qPrintable(path);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !loader.Pending(path, box); }))
+            << qPrintable(path);
         return loader.Picture(path, box);
     }
 
@@ -152,7 +154,7 @@ TEST_F(PictureLoaderTest, DecodesOffTheWindowThreadAndReportsWhenReady) {
     EXPECT_EQ(loader.QueuedCount(), 0);
     gate.Open();
 
-    ASSERT_TRUE(WaitUntil([&] { return ready.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }));
     EXPECT_EQ(ready.at(0).at(0).toString(), path);
     EXPECT_NE(decodingThread.load(), QThread::currentThread());
     const QImage picture = loader.Picture(path, kWideBox);
@@ -268,7 +270,7 @@ TEST_F(PictureLoaderTest, CancelTakesQueuedDecodesOffTheQueue) {
     EXPECT_EQ(loader.QueuedCount(), 0);
     EXPECT_FALSE(loader.Pending(paths[50], kWideBox));
     gate.Open();
-    ASSERT_TRUE(WaitUntil([&] { return ready.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }));
     // The running one finished and is kept; nothing else was decoded.
     QCoreApplication::processEvents();
     EXPECT_EQ(decodes.load(), 1);
@@ -308,7 +310,7 @@ TEST_F(PictureLoaderTest, KeepsAtMostTheBoundedNumberOfPictures) {
         paths << Write(QStringLiteral("s%1.png").arg(i), bytes);
         loader.Request(paths.back(), kNarrowBox);
     }
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const QString& p : paths)
             if (loader.Pending(p, kNarrowBox)) return false;
         return true;

@@ -1,5 +1,7 @@
 // The item panel's list: inserting, finding, marking, loading from the data
 // set, and the removal step that runs when the panel is composed.
+#include <uikit/item_kind.h>
+
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -12,13 +14,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <shell/item_kind.h>
-#include <shell/tidewell_client.h>
+#include "mainwnd/preview_dlg.h"
+#include "shell/tidewell_client.h"
 
-#include "fake_data_set.h"
-#include "preview_dlg.h"
+#include "support/fake_data_set.h"
 
-using mainwnd::test::FakeDataSet;
+using tidewell::test::FakeDataSet;
 
 namespace {
 

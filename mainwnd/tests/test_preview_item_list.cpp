@@ -1,17 +1,18 @@
 // The item panel's list without a window: the newest-first order, the one
 // checked accessor and the lookups by id, selection, and the removal step.
+#include <uikit/item_kind.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <shell/item_kind.h>
+#include "mainwnd/media_player.h"
+#include "mainwnd/preview_item_list.h"
 
-#include "fake_data_set.h"
-#include "media_player.h"
-#include "preview_item_list.h"
+#include "support/fake_data_set.h"
 
-using mainwnd::test::FakeDataSet;
+using tidewell::test::FakeDataSet;
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The item panel drawn and driven: cells at their places in both modes,
 // selection by the mouse, the wheel, dragging and the arrow keys.
+#include <uikit/item_kind.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -7,14 +9,13 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include <shell/item_kind.h>
+#include "mainwnd/preview_dlg.h"
+#include "viewers/rec_player.h"
 
-#include "fake_data_set.h"
 #include "fake_media_engine.h"
-#include "preview_dlg.h"
-#include "rec_player.h"
+#include "support/fake_data_set.h"
 
-using mainwnd::test::FakeDataSet;
+using tidewell::test::FakeDataSet;
 
 namespace {
 

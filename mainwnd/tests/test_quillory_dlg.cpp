@@ -1,24 +1,26 @@
 // The main window offscreen: where it stands in both modes, its buttons,
 // shadow and slide, its picture, the keys that must not close it, closing,
 // minimising, and dragging by the header.
+#include <uikit/ui_strings.h>
+
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <shell/ui_strings.h>
+#include "mainwnd/logout_dlg.h"
+#include "mainwnd/main_layout.h"
+#include "mainwnd/preview_dlg.h"
+#include "mainwnd/quillory_dlg.h"
+#include "viewers/menu_pad.h"
+#include "viewers/more_menu_pad.h"
 #include <skin/controls.h>
 #include <skin/shadow.h>
 
-#include "logout_dlg.h"
-#include "main_layout.h"
-#include "menu_pad.h"
-#include "more_menu_pad.h"
-#include "preview_dlg.h"
-#include "quillory_dlg.h"
 #include "skin_test_util.h"
 #include "window_test_util.h"
 
 using namespace mainwnd::test;
+using tidewell::test::FakeDataSet;
 
 namespace {
 
@@ -52,7 +54,8 @@ protected:
 
     // Ends any slide-in so the drop shadow is shown.
     void FinishShow() {
-        ASSERT_TRUE(WaitUntil([this] { return !dlg.Timer(CQuilloryDlg::kTimerShown).isActive(); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !dlg.Timer(CQuilloryDlg::kTimerShown).isActive(); }));
     }
 
     FakeDataSet dataSet;
@@ -209,7 +212,7 @@ TEST_F(MainWindowTest, TheDropShadowFollowsEveryMove) {
     dlg.OnInitDialog();
     FinishShow();
     dlg.move(600, 120);
-    WaitUntil([this] { return dlg.DropShadow()->pos().x() != 1641; }, 1000);
+    QTest::qWaitFor([this] { return dlg.DropShadow()->pos().x() != 1641; }, 1000);
     EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(587, 120, 239, 997));
 }
 
@@ -220,7 +223,7 @@ TEST_F(MainWindowTest, DraggingTheHeaderMovesTheWindowAndItsShadow) {
     skintest::Press(&dlg, {60, 84});
     skintest::Move(&dlg, {160, 134}, Qt::LeftButton);
     skintest::Release(&dlg, {160, 134});
-    WaitUntil([&] { return dlg.pos() != start; }, 1000);
+    QTest::qWaitFor([&] { return dlg.pos() != start; }, 1000);
     EXPECT_EQ(dlg.pos(), start + QPoint(100, 50));
     EXPECT_EQ(dlg.DropShadow()->geometry(), CMainLayout::ShadowRect(dlg.geometry(), false));
 
@@ -268,7 +271,7 @@ TEST_F(MainWindowTest, ACommandThatComesDuringTheSlideRunsAfterIt) {
     dlg.AnimateShow(true);
     EXPECT_FALSE(dlg.IsEnded());
     EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
-    ASSERT_TRUE(WaitUntil([this] { return dlg.IsEnded(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dlg.IsEnded(); }));
     EXPECT_FALSE(dlg.isVisible());
     // Commands after the end change nothing.
     dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);

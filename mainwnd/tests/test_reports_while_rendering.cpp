@@ -11,27 +11,16 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "mainwnd/preview_dlg.h"
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
 
-#include "fake_data_set.h"
-#include "preview_dlg.h"
+#include "support/fake_data_set.h"
+#include "support/fake_sync_view.h"
 
-using mainwnd::test::FakeDataSet;
+using tidewell::test::FakeDataSet;
 
 namespace {
-
-class PanelView : public ISyncView {
-public:
-    explicit PanelView(CPreviewDlg* panel) : m_panel(panel) {}
-    void BeginSyncPass() override {}
-    void EndSyncPass() override {}
-    IPreviewItems* ReportTarget() override { return m_panel; }
-    QObject* ReportContext() override { return m_panel; }
-
-private:
-    CPreviewDlg* m_panel;
-};
 
 TEST(ReportsWhileRendering, ThePanelChangesOnlyOnTheWindowThread) {
     constexpr int kCaptures = 2000;
@@ -52,7 +41,7 @@ TEST(ReportsWhileRendering, ThePanelChangesOnlyOnTheWindowThread) {
     };
     CTidewellClient client(&dataSet);
     CSyncWorker worker(&dataSet, &client, u"ann", u"pw");
-    PanelView view(&panel);
+    FakeSyncView view(&panel);
     ASSERT_TRUE(worker.Start(&view));
     worker.RequestSync();
 

@@ -2,7 +2,7 @@
 // upright, after the pass has ended.
 #include <gtest/gtest.h>
 
-#include "sync_spinner.h"
+#include "mainwnd/sync_spinner.h"
 
 namespace {
 

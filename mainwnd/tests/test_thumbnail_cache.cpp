@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "thumbnail_cache.h"
+#include "mainwnd/thumbnail_cache.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "file_set/profile_file.h"
+#include <common/profile_file.h>
 
 namespace {
 
@@ -55,18 +55,19 @@ QString CAccountProfile::Path() const {
 std::optional<AccountCredentials> CAccountProfile::Read() const {
     // A write killed before its rename leaves a copy of the password beside
     // the file; it is no one's and goes.
-    tidewell::RemoveReplacementLeftovers(Path().toStdString());
-    const std::optional<std::string> bytes = tidewell::ReadProfileFile(Path().toStdString());
+    quillory::common::RemoveReplacementLeftovers(Path().toStdString());
+    const std::optional<std::string> bytes =
+        quillory::common::ReadProfileFile(Path().toStdString());
     if (!bytes) return std::nullopt;
     return DecodeProfile(*bytes);
 }
 
 bool CAccountProfile::Write(const AccountCredentials& account) const {
     // The temporary is made with mode 0600, so the renamed file is the owner's alone.
-    return tidewell::ReplaceProfileFile(Path().toStdString(), EncodeProfile(account));
+    return quillory::common::ReplaceProfileFile(Path().toStdString(), EncodeProfile(account));
 }
 
 void CAccountProfile::Delete() const {
-    tidewell::RemoveReplacementLeftovers(Path().toStdString());
+    quillory::common::RemoveReplacementLeftovers(Path().toStdString());
     QFile::remove(Path());
 }

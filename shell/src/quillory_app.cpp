@@ -5,11 +5,12 @@
 #include <QProcess>
 
 #include "shell/data_folder.h"
-#include "shell/drawing_resources.h"
 #include "shell/sync_worker.h"
 #include "shell/tidewell_client.h"
-#include "shell/ui_strings.h"
 #include "skin/shadow.h"
+
+#include "uikit/drawing_resources.h"
+#include "uikit/ui_strings.h"
 
 QString AccountFolderName(const std::u16string& account) {
     QString name = QString::fromStdU16String(account);

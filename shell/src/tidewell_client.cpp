@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 
-#include "shell/item_kind.h"
+#include "uikit/item_kind.h"
 
 namespace {
 

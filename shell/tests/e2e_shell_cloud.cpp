@@ -1,6 +1,6 @@
 // The shell against quillory-cloud over real TLS: the login check, a start-up
 // that stays off the network, and a worker that ends at once whatever it waits on.
-#include <cloud_emulator/emulator.h>
+#include <cloud_emulator/loopback.h>
 
 #include <cstdlib>
 
@@ -24,15 +24,11 @@ constexpr const char* kPassword = "right-password";
 class ShellCloud : public ::testing::Test {
 protected:
     void SetUp() override {
-        QuilloryCloud::Options options;
-        options.caOutPath = (temp.path() + "/ca.pem").toStdString();
-        ASSERT_TRUE(cloud.Start(options)) << cloud.LastError();
+        ASSERT_TRUE(loopback.Started()) << loopback.Error();
         cloud.AddAccount(kUser, kPassword);
         for (int i = 0; i < 3; ++i)
             cloud.AddFile(kUser,
                           {"capture" + std::to_string(i) + ".txt", std::string(1000, 'a' + i), ""});
-        setenv("QUILLORY_CONNECT_TO", cloud.ConnectTo().c_str(), 1);
-        setenv("QUILLORY_CA_FILE", options.caOutPath.c_str(), 1);
     }
 
     QuilloryAppEnv Env() {
@@ -75,7 +71,8 @@ protected:
     }
 
     QTemporaryDir temp;
-    QuilloryCloud::Emulator cloud;
+    QuilloryCloud::Loopback loopback;
+    QuilloryCloud::Emulator& cloud = loopback.Service();
 };
 
 TEST_F(ShellCloud, TheLoginCheckSignsInAndRemembersOnlyAnAcceptedAccount) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <testing/scoped_environment.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,7 +63,8 @@ private:
 TEST(LoginCheck, MinimisingTheWindowKeepsTheCheckAndClosingEndsIt) {
     SilentServer server;
     ASSERT_NE(server.Port(), 0);
-    setenv("QUILLORY_CONNECT_TO", ("127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+    quillory::test::ScopedEnvironment connectTo("QUILLORY_CONNECT_TO",
+                                                "127.0.0.1:" + std::to_string(server.Port()));
     QTemporaryDir folder;
     ISyncDataSet* dataSet = GetSyncDataSet(folder.path().toStdU16String().c_str());
     ASSERT_NE(dataSet, nullptr);
@@ -85,7 +87,6 @@ TEST(LoginCheck, MinimisingTheWindowKeepsTheCheckAndClosingEndsIt) {
     EXPECT_LT(elapsed.elapsed(), 5000);
     EXPECT_FALSE(accepted);
     dataSet->Release();
-    unsetenv("QUILLORY_CONNECT_TO");
 }
 
 }  // namespace

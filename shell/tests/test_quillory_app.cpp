@@ -14,6 +14,8 @@
 
 #include "support/fake_data_set.h"
 
+using tidewell::test::FakeDataSet;
+
 namespace {
 
 // Start-up's surroundings, all recorded: which folders got data sets, what
@@ -30,7 +32,7 @@ protected:
         env.crashReporter.lastError = [](char16_t*, int) { return 0; };
         env.crashReporter.setOption = [](int, int) { return 0; };
         env.createDataSet = [this](const std::u16string& folder) {
-            dataSets.push_back(std::make_unique<FakeDataSet>(folder));
+            dataSets.push_back(std::make_unique<FakeDataSet>(folder + u"/Data"));
             dataSets.back()->signInResult = signInResult;
             events.push_back("dataset " + QString::fromStdU16String(folder).toStdString());
             return dataSets.back().get();

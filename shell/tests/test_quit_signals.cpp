@@ -7,19 +7,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "shell/quit_signals.h"
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 TEST(QuitSignals, EachSignalRunsTheCloseOnTheEventLoop) {
     for (int nSignal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -29,10 +22,10 @@ TEST(QuitSignals, EachSignalRunsTheCloseOnTheEventLoop) {
         ASSERT_TRUE(quit.IsActive());
         ::raise(nSignal);
         EXPECT_EQ(quits, 0) << "never from inside the signal handler";
-        EXPECT_TRUE(PumpUntil([&] { return quits == 1; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }));
         ::raise(nSignal);
         ::raise(nSignal);
-        EXPECT_TRUE(PumpUntil([&] { return quits >= 2; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits >= 2; }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include "shell/tidewell_client.h"
 
 #include "support/fake_data_set.h"
+#include "support/fake_sync_view.h"
+
+using tidewell::test::FakeDataSet;
 
 namespace {
 
@@ -41,18 +45,6 @@ private:
     bool m_bHeld = false;
     int m_nArrived = 0;
 };
-
-// Spins the window thread's events until `done` or five seconds.
-template <class Pred>
-bool PumpUntil(Pred done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 // The panel as the client sees it; records every change and the thread it ran on.
 class FakePanel : public QObject, public IPreviewItems {
@@ -110,22 +102,13 @@ public:
     std::vector<std::string> log;
 };
 
-class RecordingView : public ISyncView {
-public:
-    void BeginSyncPass() override { begun.fetch_add(1); }
-    void EndSyncPass() override { ended.fetch_add(1); }
-    IPreviewItems* ReportTarget() override { return panel; }
-    QObject* ReportContext() override { return panel; }
-    std::atomic<int> begun{0}, ended{0};
-    FakePanel* panel = nullptr;
-};
 
 class Worker : public ::testing::Test {
 protected:
     FakeDataSet dataSet;
     CTidewellClient client{&dataSet};
     CSyncWorker worker{&dataSet, &client, u"ann", u"pw"};
-    RecordingView view;
+    FakeSyncView view;
     FakePanel panel;
     Gate gate;
 };
@@ -133,7 +116,7 @@ protected:
 TEST_F(Worker, APassRunsItsStepsInOrderWithTheAccount) {
     ASSERT_TRUE(worker.Start(&view));
     worker.RequestSync();
-    ASSERT_TRUE(PumpUntil([&] { return worker.PassCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 1; }));
     EXPECT_EQ(dataSet.Calls(),
               (std::vector<std::string>{"attach", "signin ann pw", "sync", "detach"}));
     EXPECT_EQ(view.begun, 1);
@@ -149,7 +132,7 @@ TEST_F(Worker, ThreeSignalsDuringAPassGiveExactlyOneMorePass) {
     gate.WaitArrived(1);
     for (int i = 0; i < 3; ++i) worker.RequestSync();
     gate.Open();
-    ASSERT_TRUE(PumpUntil([&] { return worker.PassCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 2; }));
     // A third pass would have started at once; give it the chance to show.
     QThread::msleep(200);
     EXPECT_EQ(worker.PassCount(), 2);
@@ -172,9 +155,9 @@ TEST_F(Worker, ACancelStopsThisPassAndTheNextStartsAfresh) {
     gate.WaitArrived(1);
     worker.CancelSync();
     gate.Open();
-    ASSERT_TRUE(PumpUntil([&] { return worker.PassCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 1; }));
     worker.RequestSync();
-    ASSERT_TRUE(PumpUntil([&] { return worker.PassCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 2; }));
     EXPECT_EQ(entriesDone, (std::vector<int>{4, 10}));
 }
 
@@ -185,7 +168,7 @@ TEST_F(Worker, StopEndsAPassThatWaitsAndAnIdleWorker) {
     };
     ASSERT_TRUE(worker.Start(&view));
     worker.RequestSync();
-    ASSERT_TRUE(PumpUntil([&] { return dataSet.CountOf("sync") == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dataSet.CountOf("sync") == 1; }));
     worker.Stop();
     EXPECT_FALSE(worker.IsRunning());
     EXPECT_EQ(view.ended, 1);
@@ -197,7 +180,7 @@ TEST_F(Worker, StopEndsAPassThatWaitsAndAnIdleWorker) {
 }
 
 TEST_F(Worker, ReportsChangeThePanelOnTheWindowThread) {
-    view.panel = &panel;
+    view.SetPanel(&panel);
     dataSet.onSynchronize = [&](ITidewellClient* c) {
         c->OnFileAdded(7, u"a.jpg", 100);
         c->OnFileAdded(8, u"b.txt", 200);
@@ -210,7 +193,7 @@ TEST_F(Worker, ReportsChangeThePanelOnTheWindowThread) {
     };
     ASSERT_TRUE(worker.Start(&view));
     worker.RequestSync();
-    ASSERT_TRUE(PumpUntil([&] { return worker.PassCount() == 1 && panel.log.size() >= 10; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 1 && panel.log.size() >= 10; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(panel.log,
               (std::vector<std::string>{"insert 7 at 0", "insert 8 at 0", "loaded 8", "refresh 7",
@@ -227,7 +210,7 @@ TEST_F(Worker, ReportsChangeThePanelOnTheWindowThread) {
 }
 
 TEST_F(Worker, ManyReportsWhileTheWindowThreadWorks) {
-    view.panel = &panel;
+    view.SetPanel(&panel);
     constexpr int kReports = 2000;
     dataSet.onSynchronize = [&](ITidewellClient* c) {
         for (int id = 1; id <= kReports; ++id) {
@@ -239,7 +222,7 @@ TEST_F(Worker, ManyReportsWhileTheWindowThreadWorks) {
     worker.RequestSync();
     // The window thread keeps reading the list while reports arrive.
     std::size_t seen = 0;
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         seen = panel.items.size();
         return worker.PassCount() == 1 && seen == kReports;
     }));

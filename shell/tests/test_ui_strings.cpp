@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "shell/item_kind.h"
 #include "shell/quillory_app.h"
-#include "shell/ui_strings.h"
+
+#include "uikit/item_kind.h"
+#include "uikit/ui_strings.h"
 
 TEST(UiStrings, LanguageOfTheLocale) {
     const struct {

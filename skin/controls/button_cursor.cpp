@@ -12,9 +12,7 @@ struct CursorHotSpot {
 
 // Hot spots of the cursor pictures, written by the artwork generator.
 constexpr CursorHotSpot kHotSpots[] = {
-#ifdef QUILLORY_SKIN_HAS_CURSORS
 #include "art/cursors.inc"
-#endif
     {0, 0, 0}};
 
 // The generator's table first; then PNG text entries ("HotX", "hotspot-y"

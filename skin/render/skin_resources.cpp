@@ -2,13 +2,9 @@
 
 #include "skin/render.h"
 
-#ifdef QUILLORY_SKIN_HAS_ART
 // The artwork lives in a static library: naming its initialiser here makes
 // the linker keep it in every program that loads a picture.
 static void InitArtResources() { Q_INIT_RESOURCE(art); }
-#else
-static void InitArtResources() {}
-#endif
 
 void InitSkinResources() {
     static const bool done = [] {

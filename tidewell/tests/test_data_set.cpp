@@ -1,13 +1,14 @@
 #include <sys/stat.h>
+#include <testing/temp_folder.h>
 
 #include <gtest/gtest.h>
 
 #include "data_set/sync_data_set.h"
 #include "support/fake_client.h"
 #include "support/fake_vault.h"
-#include "support/temp_folder.h"
 
 using namespace tidewell;
+using namespace quillory::test;
 using namespace tidewell::test;
 
 namespace {

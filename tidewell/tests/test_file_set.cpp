@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <testing/temp_folder.h>
 
 #include <csignal>
 #include <cstring>
@@ -8,9 +9,9 @@
 #include "file_set/file_set.h"
 #include "support/fake_client.h"
 #include "support/fake_vault.h"
-#include "support/temp_folder.h"
 
 using namespace tidewell;
+using namespace quillory::test;
 using namespace tidewell::test;
 
 namespace {

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <testing/temp_folder.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +9,10 @@
 #include "file_set/file_set.h"
 #include "support/fake_client.h"
 #include "support/fake_vault.h"
-#include "support/temp_folder.h"
 #include "sync_pass/sync_pass.h"
 
 using namespace tidewell;
+using namespace quillory::test;
 using namespace tidewell::test;
 using Events = std::vector<std::string>;
 

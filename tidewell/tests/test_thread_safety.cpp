@@ -1,5 +1,7 @@
 // A pass runs on one thread while another deletes, tags and reads records, as the
 // program's window thread does. Run under ThreadSanitizer (label "tsan").
+#include <testing/temp_folder.h>
+
 #include <atomic>
 #include <thread>
 
@@ -8,9 +10,9 @@
 #include "data_set/sync_data_set.h"
 #include "support/fake_client.h"
 #include "support/fake_vault.h"
-#include "support/temp_folder.h"
 
 using namespace tidewell;
+using namespace quillory::test;
 using namespace tidewell::test;
 
 namespace {

@@ -21,24 +21,9 @@ struct CatalogEntry {
 };
 
 std::vector<CatalogEntry> Catalog() {
-#ifdef QUILLORY_HAVE_CATALOG
     return {
 #include "art/catalog.inc"
     };
-#else
-    // Without the generator's table, list what the resources hold.
-    std::vector<CatalogEntry> entries;
-    static const char* const kinds[] = {"png", "bmp", "cur", "ico"};
-    InitSkinResources();
-    for (const char* kind : kinds) {
-        QDirIterator it(QStringLiteral(":/%1").arg(QLatin1String(kind)));
-        while (it.hasNext()) {
-            const QString name = QFileInfo(it.next()).baseName();
-            entries.push_back({kind, name.toInt(), 0, 0});
-        }
-    }
-    return entries;
-#endif
 }
 
 // The roles written beside each line of the catalog, for the labels.

@@ -14,11 +14,12 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "capture_export.h"
+#include "viewers/capture_export.h"
+#include "viewers/menu_pad.h"
+#include "viewers/more_menu_pad.h"
+#include "viewers/pad_fade.h"
+
 #include "fake_pad_host.h"
-#include "menu_pad.h"
-#include "more_menu_pad.h"
-#include "pad_fade.h"
 
 namespace {
 

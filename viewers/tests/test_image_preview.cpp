@@ -1,6 +1,8 @@
 // The image viewer: where a picture lands in both modes, what the composed
 // window shows, dragging, closing, the pad it keeps up, and files that are
 // no pictures.
+#include <uikit/ui_strings.h>
+
 #include <cstdint>
 #include <ostream>
 
@@ -12,11 +14,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <shell/ui_strings.h>
+#include "viewers/image_placement.h"
+#include "viewers/image_preview.h"
 
 #include "fake_viewer_host.h"
-#include "image_placement.h"
-#include "image_preview.h"
 #include "skin_test_util.h"
 
 // Readable rectangles and points in failure messages.

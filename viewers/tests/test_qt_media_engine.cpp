@@ -10,9 +10,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "viewers/qt_media_engine.h"
+#include "viewers/rec_player.h"
+
 #include "fake_viewer_host.h"
-#include "qt_media_engine.h"
-#include "rec_player.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // controls stand, what a tick of its progress timer shows, the buttons and
 // the knob, the title that becomes the tag, Escape, closing, the pad it
 // keeps up, and the message when there is no engine.
+#include <uikit/ui_strings.h>
+
 #include <ostream>
 
 #include <QApplication>
@@ -12,13 +14,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <shell/ui_strings.h>
+#include "viewers/pad_fade.h"
+#include "viewers/rec_player.h"
+#include "viewers/rec_player_layout.h"
 
 #include "fake_media_engine.h"
 #include "fake_viewer_host.h"
-#include "pad_fade.h"
-#include "rec_player.h"
-#include "rec_player_layout.h"
 #include "skin_test_util.h"
 
 inline void PrintTo(const QPoint& p, std::ostream* os) {

@@ -1,6 +1,8 @@
 // The text viewer: the sheet's layout, what it shows of a file's bytes,
 // the overlay bar, the shadow frame that follows the sheet, closing, the
 // pad it keeps up, and copying from its menu.
+#include <uikit/ui_strings.h>
+
 #include <cstdint>
 #include <ostream>
 
@@ -14,12 +16,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <shell/ui_strings.h>
+#include "viewers/text_preview.h"
+#include "viewers/text_sheet_layout.h"
 
 #include "fake_viewer_host.h"
 #include "skin_test_util.h"
-#include "text_preview.h"
-#include "text_sheet_layout.h"
 
 inline void PrintTo(const QRect& r, std::ostream* os) {
     *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";

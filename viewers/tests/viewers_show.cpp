@@ -3,17 +3,18 @@
 // ".txt" goes to the text viewer, ".mp3", ".aac" and ".m4a" to the audio
 // player, anything else to the image viewer; the last one given is shown on
 // top. Ends when every viewer is closed.
+#include <uikit/item_kind.h>
+
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
 
-#include <shell/item_kind.h>
+#include "viewers/image_preview.h"
+#include "viewers/qt_media_engine.h"
+#include "viewers/rec_player.h"
+#include "viewers/text_preview.h"
 
 #include "fake_viewer_host.h"
-#include "image_preview.h"
-#include "qt_media_engine.h"
-#include "rec_player.h"
-#include "text_preview.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,7 +1,8 @@
 #pragma once
 
 // For e2e_*.cpp only: these programs also link the cloud emulator.
-#include <cloud_emulator/emulator.h>
+#include <cloud_emulator/loopback.h>
+#include <testing/scoped_environment.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,16 +37,11 @@ protected:
                    ("ferrolink-e2e-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
-        QuilloryCloud::Options options;
-        options.caOutPath = (m_folder / "ca.pem").string();
+        ASSERT_TRUE(m_loopback.Started()) << m_loopback.Error();
         ASSERT_TRUE(m_emulator.AddAccount(kUser, kPassword));
-        ASSERT_TRUE(m_emulator.Start(options)) << m_emulator.LastError();
-        m_environment.push_back(
-            std::make_unique<CScopedEnvironment>("QUILLORY_CONNECT_TO", m_emulator.ConnectTo()));
-        m_environment.push_back(
-            std::make_unique<CScopedEnvironment>("QUILLORY_CA_FILE", options.caOutPath));
         // Where fetched book.info copies go.
-        m_environment.push_back(std::make_unique<CScopedEnvironment>("TMPDIR", m_folder.string()));
+        m_environment.push_back(
+            std::make_unique<quillory::test::ScopedEnvironment>("TMPDIR", m_folder.string()));
 
         HarborKestrel::ResetCloudSessionForTests();
         HarborKestrel::SetSessionTransport(nullptr);
@@ -53,7 +49,6 @@ protected:
     }
     void TearDown() override {
         if (m_pManager) Harbor::ReleaseIOManager(m_pManager);
-        m_emulator.Stop();
         m_environment.clear();
         HarborKestrel::ResetCloudSessionForTests();
         std::filesystem::remove_all(m_folder);
@@ -73,9 +68,10 @@ protected:
 
     static constexpr const char* kUser = "alice";
     static constexpr const char* kPassword = "secret";
-    QuilloryCloud::Emulator m_emulator;
+    QuilloryCloud::Loopback m_loopback;
+    QuilloryCloud::Emulator& m_emulator = m_loopback.Service();
     CStoppableTokener m_tokener;
     Harbor::IVaultIOlayout* m_pManager = nullptr;
     std::filesystem::path m_folder;
-    std::vector<std::unique_ptr<CScopedEnvironment>> m_environment;
+    std::vector<std::unique_ptr<quillory::test::ScopedEnvironment>> m_environment;
 };

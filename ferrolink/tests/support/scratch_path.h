@@ -37,29 +37,3 @@ protected:
 
     std::filesystem::path m_dir;
 };
-
-// Sets an environment variable for the lifetime of the object and puts back what was there.
-class CScopedEnvironment {
-public:
-    CScopedEnvironment(const char* pszName, const std::string& strValue) : m_strName(pszName) {
-        if (const char* pszOld = std::getenv(pszName)) {
-            m_bHadValue = true;
-            m_strOld = pszOld;
-        }
-        ::setenv(pszName, strValue.c_str(), 1);
-    }
-    ~CScopedEnvironment() {
-        if (m_bHadValue) {
-            ::setenv(m_strName.c_str(), m_strOld.c_str(), 1);
-        } else {
-            ::unsetenv(m_strName.c_str());
-        }
-    }
-    CScopedEnvironment(const CScopedEnvironment&) = delete;
-    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
-
-private:
-    std::string m_strName;
-    std::string m_strOld;
-    bool m_bHadValue = false;
-};

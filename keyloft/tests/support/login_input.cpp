@@ -38,15 +38,6 @@ void Click(QWidget* control) {
     skintest::Release(control, centre);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 CLoginFrm* FindLoginFrm() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* frm = qobject_cast<CLoginFrm*>(widget);

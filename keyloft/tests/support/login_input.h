@@ -16,8 +16,6 @@ void Key(CLoginFrm& frm, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoMo
 void Type(CLoginFrm& frm, const QString& text);
 // A full left click in the middle of a child control.
 void Click(QWidget* control);
-// Turns the event loop until `done` holds or `ms` have passed.
-bool WaitFor(const std::function<bool()>& done, int ms = 2000);
 // The shown login window, if there is one.
 CLoginFrm* FindLoginFrm();
 

@@ -5,14 +5,15 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "fake_data_set.h"
-#include "logout_dlg.h"
-#include "quillory_dlg.h"
+#include "mainwnd/logout_dlg.h"
+#include "mainwnd/quillory_dlg.h"
+
+#include "support/fake_data_set.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    mainwnd::test::FakeDataSet dataSet;
+    tidewell::test::FakeDataSet dataSet;
     dataSet.records = {{1, u"note.txt", 1700000000}, {2, u"photo.png", 1700000100}};
 
     QuilloryDlgServices services;

@@ -1,15 +1,11 @@
-// What the window tests share: the services of a main window on a
-// 1920 × 1040 work area, and waiting for the event loop.
+// What the window tests share: the services of a main window on a 1920 × 1040 work area.
 #pragma once
 
-#include <functional>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 
-#include "fake_data_set.h"
-#include "quillory_dlg.h"
+#include "mainwnd/quillory_dlg.h"
+
+#include "support/fake_data_set.h"
 
 namespace mainwnd::test {
 
@@ -20,7 +16,7 @@ struct ServiceLog {
     QStringList helpFiles;
 };
 
-inline QuilloryDlgServices MakeServices(FakeDataSet* dataSet, ServiceLog* log,
+inline QuilloryDlgServices MakeServices(tidewell::test::FakeDataSet* dataSet, ServiceLog* log,
                                         int languageId = 1033) {
     QuilloryDlgServices services;
     services.pDataSet = dataSet;
@@ -30,17 +26,6 @@ inline QuilloryDlgServices MakeServices(FakeDataSet* dataSet, ServiceLog* log,
     services.openHelp = [log](const QString& name) { log->helpFiles << name; };
     services.availableGeometry = [] { return kWorkArea; };
     return services;
-}
-
-// Runs the event loop until `done` holds or `ms` have passed.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 }  // namespace mainwnd::test

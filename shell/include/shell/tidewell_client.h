@@ -13,8 +13,9 @@
 
 #include <QObject>
 
-#include "shell/preview_items.h"
 #include <tidewell/tidewell.h>
+
+#include "uikit/preview_items.h"
 
 class CTidewellClient final : public ITidewellClient {
 public:

@@ -6,13 +6,17 @@
 #include <system_error>
 
 #include <common/part_file.h>
+#include <common/profile_file.h>
 #include <tidewell/tidewell.h>
 
 #include "file_set/file_name.h"
-#include "file_set/profile_file.h"
 #include "text/utf16.h"
 
 namespace tidewell {
+
+using quillory::common::ReadProfileFile;
+using quillory::common::RemoveReplacementLeftovers;
+using quillory::common::ReplaceProfileFile;
 
 namespace {
 

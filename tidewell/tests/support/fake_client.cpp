@@ -1,13 +1,13 @@
 #include "support/fake_client.h"
 
-#include "support/fake_vault.h"
+#include <common/utf_text.h>
 
 namespace tidewell::test {
 
 static std::string Line(const char* kind, std::int64_t id, const char16_t* name,
                         std::int64_t created) {
-    return std::string(kind) + " " + std::to_string(id) + " " + Utf8(name) + " " +
-           std::to_string(created);
+    return std::string(kind) + " " + std::to_string(id) + " " +
+           quillory::common::Utf8FromUtf16(name) + " " + std::to_string(created);
 }
 
 int FakeClient::OnFileAdded(std::int64_t id, const char16_t* name, std::int64_t created) {
@@ -29,6 +29,12 @@ int FakeClient::OnFileRemoved(std::int64_t id) {
 int FakeClient::OnFileReady(std::int64_t id, const char16_t* name, std::int64_t created) {
     events.push_back(Line("ready", id, name, created));
     return 0;
+}
+
+int FakeClient::Count(const std::string& kind) const {
+    int n = 0;
+    for (const std::string& event : events) n += event.starts_with(kind + " ");
+    return n;
 }
 
 int FakeClient::IsStopRequested() {

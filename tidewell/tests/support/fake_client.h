@@ -22,6 +22,9 @@ public:
     int OnFileReady(std::int64_t id, const char16_t* name, std::int64_t created) override;
     int IsStopRequested() override;
     int Release() override { return 0; }
+
+    // How many events of a kind ("added", "ready", "removed") arrived.
+    int Count(const std::string& kind) const;
 };
 
 }  // namespace tidewell::test

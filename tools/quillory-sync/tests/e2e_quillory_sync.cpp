@@ -1,4 +1,5 @@
 // quillory-sync against quillory-cloud over real TLS on loopback.
+#include <cloud_emulator/loopback.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud_emulator/emulator.h"
 #include "tool_runner.h"
 
 using namespace quillory_sync::test;
@@ -33,22 +33,20 @@ protected:
         char pattern[] = "/tmp/quillory-sync-e2e-XXXXXX";
         root = ::mkdtemp(pattern);
         account = root / "account";
-        QuilloryCloud::Options options;
-        options.caOutPath = (root / "ca.pem").string();
-        ASSERT_TRUE(cloud.Start(options)) << cloud.LastError();
+        ASSERT_TRUE(loopback.Started()) << loopback.Error();
         ASSERT_TRUE(cloud.AddAccount(kUser, kPassword));
     }
     void TearDown() override {
-        cloud.Stop();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
 
     std::map<std::string, std::optional<std::string>> Env(
         std::optional<std::string> password) const {
-        return {{"QUILLORY_CONNECT_TO", cloud.ConnectTo()},
-                {"QUILLORY_CA_FILE", (root / "ca.pem").string()},
-                {"QUILLORY_PASSWORD", std::move(password)}};
+        std::map<std::string, std::optional<std::string>> env;
+        for (const auto& [name, value] : loopback.Environment()) env[name] = value;
+        env["QUILLORY_PASSWORD"] = std::move(password);
+        return env;
     }
     ToolResult Run(const std::vector<std::string>& args,
                    std::optional<std::string> password = kPassword, const std::string& input = "") {
@@ -84,7 +82,9 @@ protected:
 
     fs::path root;
     fs::path account;
-    QuilloryCloud::Emulator cloud;
+    // The program runs as a child: its variables go to it, not to this process.
+    QuilloryCloud::Loopback loopback{{}, false};
+    QuilloryCloud::Emulator& cloud = loopback.Service();
 };
 
 std::string Added(std::int64_t id, const std::string& name, std::int64_t created = 1700000000) {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "media_engine.h"
+#include "viewers/media_engine.h"
 
 struct FakeMediaEngineState {
     QStringList calls;  // "open <path>", "play", "pause", "stop", "seek <s>", "close"

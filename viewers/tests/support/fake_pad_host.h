@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewer_host.h"
+#include "viewers/viewer_host.h"
 
 struct FakePadHost : IPadHost {
     struct Item {

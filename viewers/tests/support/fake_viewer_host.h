@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewer_host.h"
+#include "viewers/viewer_host.h"
 
 struct FakeViewerHost : IViewerHost {
     void ShowViewerPad(int nIndex, std::int64_t nItemId) override {

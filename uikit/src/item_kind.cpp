@@ -1,4 +1,4 @@
-#include "shell/item_kind.h"
+#include "uikit/item_kind.h"
 
 int ItemKindOf(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');

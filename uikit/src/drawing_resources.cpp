@@ -1,4 +1,4 @@
-#include "shell/drawing_resources.h"
+#include "uikit/drawing_resources.h"
 
 #include "skin/controls.h"
 #include "skin/render.h"

@@ -1,12 +1,11 @@
 // The desktop program: start-up, then the main window until it closes.
 #include <QApplication>
 
+#include "mainwnd/quillory_dlg.h"
 #include "shell/data_folder.h"
 #include "shell/help_opener.h"
 #include "shell/quillory_app.h"
 #include "shell/quit_signals.h"
-
-#include "quillory_dlg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "file_set/profile_file.h"
+#include "common/profile_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace tidewell {
+namespace quillory::common {
 
 std::optional<std::string> ReadProfileFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -104,4 +104,4 @@ int RemoveReplacementLeftovers(const std::filesystem::path& path) {
     return removed;
 }
 
-}  // namespace tidewell
+}  // namespace quillory::common

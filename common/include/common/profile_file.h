@@ -1,4 +1,4 @@
-// Reading and replacing "profile.cfg" as a whole.
+// Reading and replacing a small file as a whole ("profile.cfg", "Userprofile.cfg").
 #pragma once
 
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tidewell {
+namespace quillory::common {
 
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadProfileFile(const std::filesystem::path& path);
@@ -25,4 +25,4 @@ bool IsReplacementLeftover(const std::filesystem::path& path, std::string_view f
 // Returns how many were removed.
 int RemoveReplacementLeftovers(const std::filesystem::path& path);
 
-}  // namespace tidewell
+}  // namespace quillory::common

@@ -1,14 +1,15 @@
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-namespace tidewell::test {
+namespace quillory::test {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tidewell-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillory-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }
@@ -33,4 +34,4 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-}  // namespace tidewell::test
+}  // namespace quillory::test

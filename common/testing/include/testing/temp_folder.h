@@ -1,10 +1,10 @@
-// A fresh account folder per test, removed afterwards.
+// A fresh folder per test (an account folder, a home, a prefix), removed afterwards.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
-namespace tidewell::test {
+namespace quillory::test {
 
 class TempFolder {
 public:
@@ -22,4 +22,4 @@ private:
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
-}  // namespace tidewell::test
+}  // namespace quillory::test

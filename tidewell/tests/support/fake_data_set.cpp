@@ -1,10 +1,13 @@
-#include "fake_data_set.h"
+#include "support/fake_data_set.h"
 
-namespace mainwnd::test {
+#include <common/utf_text.h>
+
+namespace tidewell::test {
 
 namespace {
 
-// Copies text into a buffer of *capacity units when it fits with its zero.
+// Copies text into a buffer of *capacity units when it fits with its zero; otherwise stores
+// the length it needs, as the data set does.
 int CopyOut(const std::u16string& text, char16_t* out, unsigned* capacity) {
     if (*capacity <= text.size()) {
         *capacity = static_cast<unsigned>(text.size());
@@ -15,9 +18,30 @@ int CopyOut(const std::u16string& text, char16_t* out, unsigned* capacity) {
     return 1;
 }
 
+std::string Utf8(const char16_t* text) {
+    return text ? quillory::common::Utf8FromUtf16(text) : std::string();
+}
+
 }  // namespace
 
+int FakeDataSet::AttachIOManager() {
+    Log("attach");
+    return 1;
+}
+
+int FakeDataSet::DetachIOManager() {
+    Log("detach");
+    return 1;
+}
+
+int FakeDataSet::SignIn(const char16_t* pszAccount, const char16_t* pszSecret) {
+    Log("signin " + Utf8(pszAccount) + " " + Utf8(pszSecret));
+    if (onSignIn) return onSignIn(pszAccount, pszSecret);
+    return signInResult;
+}
+
 int FakeDataSet::Synchronize(ITidewellClient* pClient) {
+    Log("sync");
     if (onSynchronize) onSynchronize(pClient);
     std::lock_guard lock(m_mutex);
     ++m_nPasses;
@@ -63,6 +87,17 @@ int FakeDataSet::GetLocalPath(const char16_t* pszName, char16_t* pszPath, unsign
     return CopyOut(m_strDataDir + u"/" + pszName, pszPath, pnCapacity);
 }
 
+std::vector<std::string> FakeDataSet::Calls() {
+    std::lock_guard lock(m_mutex);
+    return m_vecCalls;
+}
+
+int FakeDataSet::CountOf(const std::string& call) {
+    int n = 0;
+    for (const std::string& c : Calls()) n += c == call;
+    return n;
+}
+
 std::vector<std::int64_t> FakeDataSet::Removed() {
     std::lock_guard lock(m_mutex);
     return m_vecRemoved;
@@ -78,4 +113,9 @@ int FakeDataSet::Passes() {
     return m_nPasses;
 }
 
-}  // namespace mainwnd::test
+void FakeDataSet::Log(std::string call) {
+    std::lock_guard lock(m_mutex);
+    m_vecCalls.push_back(std::move(call));
+}
+
+}  // namespace tidewell::test

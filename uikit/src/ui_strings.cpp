@@ -1,4 +1,4 @@
-#include "shell/ui_strings.h"
+#include "uikit/ui_strings.h"
 
 #include <array>
 #include <atomic>

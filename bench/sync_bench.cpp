@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         "s client "
         "thread / %.3f s process; %d arrived\n",
         ids.size(), floorTimes.wall, floorTimes.threadCpu, floorTimes.processCpu, arrived);
-    std::printf("  -> first pass / floor = %.2f (goal: at most 2)\n",
+    std::printf("  -> first pass / floor = %.2f (goal: at most 1.2)\n",
                 first.times.wall / floorTimes.wall);
     Stopwatch freshWatch;
     const int freshArrived =
@@ -236,9 +236,10 @@ int main(int argc, char** argv) {
         "3): wall %.3f s, %d entries\n",
         ferrolinkListing, listed);
     std::printf(
-        "  -> no-change pass / listing exchange = %.2f (goal: at most 1.5, and 0 bytes written); "
-        "/ Ferrolink's listing = %.2f\n",
-        quiet.times.wall / browse, quiet.times.wall / ferrolinkListing);
+        "  -> no-change pass / (listing exchange + TinyXML's parse) = %.2f (goal: at most 1.5, "
+        "and 0 bytes written); / listing exchange = %.2f; / Ferrolink's listing = %.2f\n",
+        quiet.times.wall / (browse + parse), quiet.times.wall / browse,
+        quiet.times.wall / ferrolinkListing);
 
     cloud.Stop();
     std::error_code ec;

@@ -13,7 +13,8 @@ namespace quillory::common {
 namespace {
 
 constexpr std::string_view kDot = ".";
-constexpr std::string_view kPart = ".part-";
+constexpr std::string_view kPart = ".quillory-part-";
+constexpr std::string_view kNew = ".quillory-new-";
 constexpr std::size_t kNameMax = kFileNameMaxBytes - kDot.size() - kPart.size() - kPartRandomLength;
 
 bool IsRandomLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -32,12 +33,17 @@ std::string PartFilePrefix(std::string_view targetName) {
     return prefix;
 }
 
-int CreatePartFile(const std::filesystem::path& target, std::string& strPath) {
+std::string ReplacementFilePrefix(std::string_view targetName) {
+    return std::string(targetName) + std::string(kNew);
+}
+
+int CreateMarkedFile(const std::filesystem::path& folder, std::string_view prefix,
+                     std::string& strPath) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string strPrefix =
-        (target.parent_path() / PartFilePrefix(target.filename().string())).string();
-    // The letters need only differ from others' (O_EXCL refuses any name in use).
-    std::mt19937 random(static_cast<std::uint32_t>(
+    const std::string strPrefix = (folder / std::string(prefix)).string();
+    // The letters need only differ from others' (O_EXCL refuses any name in use). One engine
+    // per thread: seeding one per file cost more than the rest of making the name.
+    thread_local std::minstd_rand random(static_cast<std::uint32_t>(
         std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
     for (int nTry = 0; nTry < 100; ++nTry) {
         strPath = strPrefix;
@@ -50,16 +56,26 @@ int CreatePartFile(const std::filesystem::path& target, std::string& strPath) {
     return -1;
 }
 
+bool IsMarkedFileName(std::string_view fileName, std::string_view prefix) {
+    if (fileName.size() != prefix.size() + kPartRandomLength || !fileName.starts_with(prefix))
+        return false;
+    const std::string_view random = fileName.substr(prefix.size());
+    return std::all_of(random.begin(), random.end(), IsRandomLetter);
+}
+
+int CreatePartFile(const std::filesystem::path& target, std::string& strPath) {
+    return CreateMarkedFile(target.parent_path(), PartFilePrefix(target.filename().string()),
+                            strPath);
+}
+
 std::optional<PartFileName> ParsePartFileName(std::string_view fileName) {
     const std::size_t nFixed = kDot.size() + kPart.size() + kPartRandomLength;
     if (fileName.size() <= nFixed || fileName.size() > kFileNameMaxBytes) return std::nullopt;
     if (!fileName.starts_with(kDot)) return std::nullopt;
-    const std::string_view random = fileName.substr(fileName.size() - kPartRandomLength);
-    if (!std::all_of(random.begin(), random.end(), IsRandomLetter)) return std::nullopt;
-    const std::string_view rest = fileName.substr(0, fileName.size() - kPartRandomLength);
-    if (!rest.ends_with(kPart)) return std::nullopt;
+    const std::string_view prefix = fileName.substr(0, fileName.size() - kPartRandomLength);
+    if (!prefix.ends_with(kPart) || !IsMarkedFileName(fileName, prefix)) return std::nullopt;
     const std::string_view name =
-        rest.substr(kDot.size(), rest.size() - kDot.size() - kPart.size());
+        prefix.substr(kDot.size(), prefix.size() - kDot.size() - kPart.size());
     // At most three bytes are given back to keep a UTF-8 sequence whole.
     return PartFileName{name, name.size() + 3 >= kNameMax};
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/part_file.h"
+
 namespace quillory::common {
 
 std::optional<std::string> ReadProfileFile(const std::filesystem::path& path) {
@@ -43,8 +45,9 @@ static std::string ErrorText(int error) {
 
 bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes,
                         std::string* pstrError) {
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = CreateMarkedFile(path.parent_path().empty() ? "." : path.parent_path(),
+                                    ReplacementFilePrefix(path.filename().string()), temp);
     if (fd < 0) {
         if (pstrError)
             *pstrError = "cannot create a file beside " + path.string() + ": " + ErrorText(errno);
@@ -75,17 +78,7 @@ bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& by
 }
 
 bool IsReplacementLeftover(const std::filesystem::path& path, std::string_view fileName) {
-    const std::string target = path.filename().string();
-    // mkostemp's six letters and digits after "NAME.".
-    if (fileName.size() != target.size() + 7 || !fileName.starts_with(target) ||
-        fileName[target.size()] != '.') {
-        return false;
-    }
-    return std::all_of(fileName.begin() + static_cast<std::ptrdiff_t>(target.size()) + 1,
-                       fileName.end(), [](char c) {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                  (c >= '0' && c <= '9');
-                       });
+    return IsMarkedFileName(fileName, ReplacementFilePrefix(path.filename().string()));
 }
 
 int RemoveReplacementLeftovers(const std::filesystem::path& path) {

@@ -9,13 +9,13 @@
 using namespace quillory::common;
 
 TEST(PartFile, PrefixFitsAFileNameAndKeepsCharactersWhole) {
-    EXPECT_EQ(PartFilePrefix("a.jpg"), ".a.jpg.part-");
+    EXPECT_EQ(PartFilePrefix("a.jpg"), ".a.jpg.quillory-part-");
     const std::string longName =
-        std::string(240, 'x') + "\xE6\x9D\xB1\xE6\x9D\xB1.png";  // 250 bytes
+        std::string(229, 'x') + "\xE6\x9D\xB1\xE6\x9D\xB1.png";  // 239 bytes
     const std::string prefix = PartFilePrefix(longName);
     EXPECT_LE(prefix.size() + kPartRandomLength, kFileNameMaxBytes);
-    EXPECT_EQ(prefix, "." + std::string(240, 'x') +
-                          ".part-");  // the character that did not fit is left out whole
+    EXPECT_EQ(prefix, "." + std::string(229, 'x') +
+                          ".quillory-part-");  // the character that did not fit is left out whole
 }
 
 TEST(PartFile, RecognisesOnlyNamesOfItsOwnMaking) {
@@ -25,17 +25,18 @@ TEST(PartFile, RecognisesOnlyNamesOfItsOwnMaking) {
         std::string name;
     };
     const Case cases[] = {
-        {".a.jpg.part-k3x9q0", true, "a.jpg"},
-        {".Foto Straße.JPG.part-000000", true, "Foto Straße.JPG"},
-        {".a.jpg.part-K3X9Q0", false, ""},   // capitals are never drawn
-        {".a.jpg.part-k3x9q", false, ""},    // five letters
-        {".a.jpg.part-k3x9q0z", false, ""},  // seven
-        {"a.jpg.part-k3x9q0", false, ""},    // no leading dot
-        {"..part-k3x9q0", false, ""},        // no name
-        {".a.jpg.prt-k3x9q0", false, ""},
+        {".a.jpg.quillory-part-k3x9q0ab", true, "a.jpg"},
+        {".Foto Straße.JPG.quillory-part-00000000", true, "Foto Straße.JPG"},
+        {".a.jpg.quillory-part-K3X9Q0AB", false, ""},   // capitals are never drawn
+        {".a.jpg.quillory-part-k3x9q0a", false, ""},    // seven letters
+        {".a.jpg.quillory-part-k3x9q0abc", false, ""},  // nine
+        {"a.jpg.quillory-part-k3x9q0ab", false, ""},    // no leading dot
+        {"..quillory-part-k3x9q0ab", false, ""},        // no name
+        {".a.jpg.part-k3x9q0", false, ""},              // a user's name of an older shape
+        {".x.jpg.part-backup", false, ""},
         {".bashrc", false, ""},
         {".config.part", false, ""},
-        {"profile.cfg.Ab12Cd", false, ""},
+        {"profile.cfg.quillory-new-ab12cd34", false, ""},
     };
     for (const Case& c : cases) {
         const auto parsed = ParsePartFileName(c.fileName);
@@ -46,11 +47,23 @@ TEST(PartFile, RecognisesOnlyNamesOfItsOwnMaking) {
         }
     }
     const std::string longName(300, 'n');
-    const std::string made = PartFilePrefix(longName) + "abc123";
+    const std::string made = PartFilePrefix(longName) + "abc12345";
     const auto parsed = ParsePartFileName(made);
     ASSERT_TRUE(parsed);
     EXPECT_TRUE(parsed->mayBeShortened);
     EXPECT_TRUE(longName.starts_with(parsed->name));
+}
+
+TEST(PartFile, ReplacementCopiesAreRecognisedByTheirWholeMaking) {
+    const std::string prefix = ReplacementFilePrefix("profile.cfg");
+    EXPECT_EQ(prefix, "profile.cfg.quillory-new-");
+    EXPECT_TRUE(IsMarkedFileName("profile.cfg.quillory-new-ab12cd34", prefix));
+    for (const char* name :
+         {"profile.cfg.backup", "profile.cfg.Ab12Cd", "profile.cfg.quillory-new-ab12cd3",
+          "profile.cfg.quillory-new-ab12cd345", "profile.cfg.quillory-new-AB12CD34",
+          "profile.cfg.quillory-new-ab12cd3.", "xprofile.cfg.quillory-new-ab12cd34"}) {
+        EXPECT_FALSE(IsMarkedFileName(name, prefix)) << name;
+    }
 }
 
 TEST(PartFile, CreatesANewFileBesideTheTargetThatItRecognises) {

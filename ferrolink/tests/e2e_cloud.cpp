@@ -7,18 +7,15 @@
 
 #include <common/utf_text.h>
 
+#include "protocol/transfer.h"
 #include "support/emulator_fixture.h"
+#include "transport/transport.h"
 
 using namespace HarborKestrel;
 
 namespace {
 
-struct PageDeleter {
-    void operator()(Harbor::IPage* p) const {
-        if (p) p->Release();
-    }
-};
-using PagePtr = std::unique_ptr<Harbor::IPage, PageDeleter>;
+using Harbor::PagePtr;
 
 std::string Contents(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -305,6 +302,98 @@ TEST_F(Cloud, FailedDownloadsLeaveNoFile) {
     // Without faults the same download arrives whole.
     EXPECT_EQ(pPage->Download(Target().u16string().c_str(), 0), 0);
     EXPECT_EQ(Contents(Target()), std::string(100000, 'j'));
+}
+
+// A download is kept only when it is the file, and only then replaces what was there: each
+// kind of answer that is not the file leaves the target as it was, with or without an old copy.
+TEST_F(Cloud, ADownloadReplacesTheTargetOnlyWithTheWholeFile) {
+    using QuilloryCloud::FaultKind;
+    struct Row {
+        const char* what;
+        FaultKind kind;
+        int httpStatus;
+        const char* statusText;
+        bool refuseConnection;
+        std::string expected;  // how the failure begins
+    };
+    const Row rows[] = {
+        {"status document under HTTP 200", FaultKind::Status, 200, "999", false,
+         "the reply to the download request is not the file: "},
+        {"malformed body under HTTP 200", FaultKind::MalformedXml, 200, "", false,
+         "the reply to the download request is not the file: "},
+        {"empty body under HTTP 200", FaultKind::EmptyBody, 200, "", false,
+         "the reply to the download request is not the file: 0 bytes where the listing gave "
+         "60000"},
+        {"HTTP error", FaultKind::Status, 404, "301", false,
+         "the service answered HTTP 404 to the download request"},
+        {"cut reply", FaultKind::CutBody, 200, "", false, "the connection to web.quillory.example"},
+        {"refused connection", FaultKind::Delay, 200, "", true,
+         "the host web.quillory.example cannot be reached ("},
+    };
+    const std::string strFile(60000, 'j');
+    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", strFile, "", std::string()});
+    std::filesystem::create_directories(Target().parent_path());
+    const std::string connectTo = m_emulator.ConnectTo();
+    for (const Row& row : rows) {
+        for (const bool bOldCopy : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (bOldCopy ? ", old copy" : ", no copy"));
+            std::filesystem::remove_all(Target().parent_path());
+            std::filesystem::create_directories(Target().parent_path());
+            if (bOldCopy) std::ofstream(Target(), std::ios::binary) << "old copy";
+            NextPass();
+            ASSERT_EQ(SignIn(), 0) << LastFailure();
+            PagePtr pPage = ListedPage(u"120.jpg");
+            ASSERT_NE(pPage, nullptr);
+            int nFault = -1;
+            if (row.refuseConnection) {
+                SessionTransport().DropKeptConnections();
+                ::setenv("QUILLORY_CONNECT_TO", "127.0.0.1:1", 1);  // nothing listens there
+            } else {
+                QuilloryCloud::Fault fault;
+                fault.kind = row.kind;
+                fault.pathPrefix = "/webrelay/directdownload/";
+                fault.httpStatus = row.httpStatus;
+                fault.statusText = row.statusText;
+                nFault = m_emulator.AddFault(fault);
+            }
+            EXPECT_EQ(pPage->Download(Target().u16string().c_str(), 0), 1);
+            EXPECT_TRUE(LastFailure().starts_with(row.expected)) << LastFailure();
+            if (nFault >= 0) {
+                EXPECT_EQ(m_emulator.FaultHits(nFault), 1);
+            }
+            ::setenv("QUILLORY_CONNECT_TO", connectTo.c_str(), 1);
+            m_emulator.ClearFaults();
+            EXPECT_TRUE(FolderHoldsOnly(Target().parent_path(), bOldCopy ? 1 : 0));
+            if (bOldCopy) {
+                EXPECT_EQ(Contents(Target()), "old copy");
+            }
+
+            // The next try brings the file and replaces the old copy.
+            EXPECT_EQ(pPage->Download(Target().u16string().c_str(), 0), 0) << LastFailure();
+            EXPECT_EQ(Contents(Target()), strFile);
+            EXPECT_TRUE(FolderHoldsOnly(Target().parent_path(), 1));
+        }
+    }
+}
+
+// A capture whose own bytes happen to be a status document is still the file when its
+// length is the listed one; without a listed length such a body is refused.
+TEST_F(Cloud, AStatusDocumentIsRefusedUnlessTheListingVouchesForIt) {
+    const std::string strDocument =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><note><status>0</status></note>";
+    const std::int64_t nId = m_emulator.AddFile(
+        kUser, QuilloryCloud::SeedFile{"120.txt", strDocument, "", std::string()});
+    ASSERT_EQ(SignIn(), 0);
+    std::filesystem::create_directories(Target().parent_path());
+    const std::filesystem::path target = Target().parent_path() / "120.txt";
+    ASSERT_EQ(DirectDownload(nId, target, static_cast<std::int64_t>(strDocument.size())), true)
+        << LastFailure();
+    EXPECT_EQ(Contents(target), strDocument);
+    std::filesystem::remove(target);
+    EXPECT_FALSE(DirectDownload(nId, target));
+    EXPECT_EQ(LastFailure(),
+              "the reply to the download request is a status document (status 0), not the file");
+    EXPECT_TRUE(FolderHoldsOnly(Target().parent_path(), 0));
 }
 
 TEST_F(Cloud, AStopEndsAStalledDownloadPromptly) {

@@ -115,25 +115,48 @@ TEST_F(Exchange, DownloadedFilesFollowTheUmask) {
     }
 }
 
-TEST_F(Exchange, FailedDownloadsLeaveNoFileAtAll) {
+// A download that is not the whole file leaves nothing of itself, and an older copy stays as
+// it was until a whole new one replaces it.
+TEST_F(Exchange, FailedDownloadsLeaveNoPartialFileAndKeepTheOldCopy) {
     struct Case {
         const char* pszName;
         CannedReply reply;
+        std::int64_t nListedSize;
     };
+    const std::string strRefusal =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><directdownload><status>201</status>"
+        "</directdownload>";
     const Case cases[] = {
         {"connection cut after part of the body",
-         CannedReply{std::string(5000, 'p'), 200, true, false}},
-        {"HTTP error status with a body", CannedReply{"<html>not found</html>", 404, false, false}},
-        {"HTTP server error", CannedReply{"oops", 500, false, false}},
-        {"no reply at all", CannedReply{"", 0, false, true}},
+         CannedReply{std::string(5000, 'p'), 200, true, false}, -1},
+        {"HTTP error status with a body", CannedReply{"<html>not found</html>", 404, false, false},
+         -1},
+        {"HTTP server error", CannedReply{"oops", 500, false, false}, -1},
+        {"no reply at all", CannedReply{"", 0, false, true}, -1},
+        {"a status document under HTTP 200", CannedReply{strRefusal, 200, false, false}, -1},
+        {"fewer bytes than listed", CannedReply{std::string(4999, 'p'), 200, false, false}, 5000},
+        {"more bytes than listed", CannedReply{std::string(5001, 'p'), 200, false, false}, 5000},
+        {"an empty body for a listed file", CannedReply{"", 200, false, false}, 5000},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pszName);
-        std::ofstream(m_target) << "an older copy";
-        m_transport.Queue(c.reply);
-        EXPECT_FALSE(DirectDownload(9, m_target));
-        EXPECT_TRUE(FolderContents().empty());
+    for (const bool bOldCopy : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pszName) + (bOldCopy ? ", old copy" : ""));
+            std::filesystem::remove(m_target);
+            if (bOldCopy) std::ofstream(m_target) << "an older copy";
+            m_transport.Queue(c.reply);
+            EXPECT_FALSE(DirectDownload(9, m_target, c.nListedSize));
+            if (bOldCopy) {
+                EXPECT_EQ(FolderContents().size(), 1u);
+                EXPECT_EQ(Contents(m_target), "an older copy");
+            } else {
+                EXPECT_TRUE(FolderContents().empty());
+            }
+        }
     }
+    // The listed length is what decides: the same bytes are the file when the listing says so.
+    m_transport.Queue(CannedReply{strRefusal, 200, false, false});
+    EXPECT_TRUE(DirectDownload(9, m_target, static_cast<std::int64_t>(strRefusal.size())));
+    EXPECT_EQ(Contents(m_target), strRefusal);
 }
 
 TEST_F(Exchange, AStopDuringADownloadEndsItAndLeavesNoFile) {

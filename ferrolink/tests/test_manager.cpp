@@ -8,12 +8,7 @@ using namespace HarborKestrel;
 
 namespace {
 
-struct PageDeleter {
-    void operator()(Harbor::IPage* p) const {
-        if (p) p->Release();
-    }
-};
-using PagePtr = std::unique_ptr<Harbor::IPage, PageDeleter>;
+using Harbor::PagePtr;
 
 std::string FileElement(const std::string& strDisplay, const std::string& strRest) {
     return "<file><display>" + strDisplay + "</display>" + strRest + "</file>";

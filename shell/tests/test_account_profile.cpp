@@ -99,8 +99,11 @@ TEST_F(ProfileFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(ProfileFile, ReadingAndLoggingOutRemoveThePasswordCopiesAKilledWriteLeft) {
     ASSERT_TRUE(profile.Write({u"ann", u"secret"}));
-    const QStringList leftovers{"Userprofile.cfg.a1B2c3", "Userprofile.cfg.Zz9Yy8"};
-    const QStringList kept{"Userprofile.cfg.bak", "Userprofile.cfg.a1B2c3d", "notes.txt"};
+    const QStringList leftovers{"Userprofile.cfg.quillory-new-a1b2c3d4",
+                                "Userprofile.cfg.quillory-new-zz9yy8xx"};
+    const QStringList kept{"Userprofile.cfg.bak", "Userprofile.cfg.a1B2c3",
+                           "Userprofile.cfg.backup", "Userprofile.cfg.quillory-new-a1b2c3d",
+                           "notes.txt"};
     auto make = [&](const QStringList& names) {
         for (const QString& name : names) {
             QFile file(root.path() + "/" + name);

@@ -102,7 +102,6 @@ public:
     std::vector<std::string> log;
 };
 
-
 class Worker : public ::testing::Test {
 protected:
     FakeDataSet dataSet;

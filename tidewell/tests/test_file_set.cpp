@@ -106,7 +106,7 @@ TEST(FileSet, SaveIfChangedLeavesAnUnchangedFileAlone) {
     EXPECT_NE(std::filesystem::last_write_time(folder.profile()), before - std::chrono::hours(1));
 }
 
-TEST(FileSet, SaveExistingWritesRecordsWithAFileOrMarkedDeleted) {
+TEST(FileSet, SaveExistingIfChangedWritesRecordsWithAFileOrMarkedDeleted) {
     TempFolder folder;
     WriteBytes(folder.profile(), RecordBytes(u"gone.png", 1) + RecordBytes(u"deleted.png", 2, 1) +
                                      RecordBytes(u"here.png", 3) + RecordBytes(u"../here.png", 4));
@@ -114,7 +114,7 @@ TEST(FileSet, SaveExistingWritesRecordsWithAFileOrMarkedDeleted) {
     WriteBytes(folder.data() / "here.png", "x");
     WriteBytes(folder.path() / "here.png", "x");  // reachable only through a traversal name
     CFileSet files(folder.u16());
-    EXPECT_EQ(files.SaveExisting(), 1);
+    EXPECT_EQ(files.SaveExistingIfChanged(), 1);
     EXPECT_EQ(ReadBytes(folder.profile()),
               RecordBytes(u"deleted.png", 2, 1) + RecordBytes(u"here.png", 3));
     EXPECT_EQ(files.GetFileCount(), 4);  // memory untouched

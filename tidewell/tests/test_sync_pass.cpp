@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include "support/fake_client.h"
 #include "support/fake_vault.h"
 #include "sync_pass/sync_pass.h"
+#include "text/utf16.h"
+#include "tokener/nib_tokener.h"
 
 using namespace tidewell;
 using namespace quillory::test;
@@ -640,32 +644,46 @@ TEST(SyncPass, ASecondFilesNameFitsAPathAndKeepsTheExtension) {
 TEST(SyncPass, LeftoversOfAKilledProcessGoAndOnlyThey) {
     TempFolder folder;
     std::filesystem::create_directories(folder.data());
-    const std::vector<std::string> leftovers = {"profile.cfg.Ab12Cd", "Data/.a.jpg.part-k3x9q0",
-                                                "Data/.Foto Straße.JPG.part-000000",
-                                                "Data/." + std::string(240, 'n') + ".part-abc123"};
-    const std::vector<std::string> kept = {
-        "profile.cfg.bak",        "profile.cfg.Ab12C",       "profile.cfg.Ab12Cd7",
-        "Data/.bashrc",           "Data/.notes.part-abc123", "Data/.a.jpg.part-ABC123",
-        "Data/a.jpg.part-abc123", "Data/.a.jpg.part-abc12",  "Data/note.txt"};
+    const std::vector<std::string> leftovers = {
+        "profile.cfg.quillory-new-ab12cd34", "Data/.a.jpg.quillory-part-k3x9q0aa",
+        "Data/.Foto Straße.JPG.quillory-part-00000000",
+        "Data/." + std::string(228, 'n') + ".quillory-part-abc12345"};
+    // A user's own names, also those that look like a temporary file of some other making.
+    const std::vector<std::string> kept = {"profile.cfg.bak",
+                                           "profile.cfg.backup",
+                                           "profile.cfg.Ab12Cd",
+                                           "profile.cfg.quillory-new-ab12cd3",
+                                           "profile.cfg.quillory-new-AB12CD34",
+                                           "Data/.bashrc",
+                                           "Data/.x.jpg.part-backup",
+                                           "Data/.a.jpg.part-k3x9q0",
+                                           "Data/.notes.quillory-part-abc12345",
+                                           "Data/.a.jpg.quillory-part-ABC12345",
+                                           "Data/a.jpg.quillory-part-abc12345",
+                                           "Data/.a.jpg.quillory-part-abc1234",
+                                           "Data/note.txt"};
     for (const auto& name : leftovers) WriteBytes(folder.path() / name, "x");
     for (const auto& name : kept) WriteBytes(folder.path() / name, "x");
-    std::filesystem::create_directories(folder.data() / ".d.png.part-abc123");  // not a file
+    std::filesystem::create_directories(folder.data() /
+                                        ".d.png.quillory-part-abc12345");  // not a file
     std::filesystem::create_symlink(folder.path() / "profile.cfg.bak",
-                                    folder.path() / "profile.cfg.Zz99Yy");
+                                    folder.path() / "profile.cfg.quillory-new-zz99yy00");
 
     CFileSet files(folder.u16());
     for (const auto& name : leftovers)
         EXPECT_FALSE(std::filesystem::exists(folder.path() / name)) << name;
     for (const auto& name : kept)
         EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
-    EXPECT_TRUE(std::filesystem::is_directory(folder.data() / ".d.png.part-abc123"));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "profile.cfg.Zz99Yy"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.data() / ".d.png.quillory-part-abc12345"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "profile.cfg.quillory-new-zz99yy00"));
 
     // One left while this process runs (another was killed) goes at the next pass.
-    WriteBytes(folder.data() / ".late.png.part-zzzzzz", "x");
+    WriteBytes(folder.data() / ".late.png.quillory-part-zzzzzzzz", "x");
     FakeVault vault;
     EXPECT_EQ(RunSyncPass(files, &vault, nullptr), 1);
-    EXPECT_FALSE(std::filesystem::exists(folder.data() / ".late.png.part-zzzzzz"));
+    EXPECT_FALSE(std::filesystem::exists(folder.data() / ".late.png.quillory-part-zzzzzzzz"));
+    for (const auto& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
 }
 
 TEST(SyncPass, AFailureSaysWhichStepAndWhy) {
@@ -714,4 +732,141 @@ TEST(SyncPass, AFailureSaysWhichStepAndWhy) {
                   row.result);
         EXPECT_EQ(failure, row.expected);
     }
+}
+
+// A tag the listing already shows (an upload whose reply was lost, a pass killed before it saved)
+// is not uploaded a second time; the pending mark goes either way.
+TEST(SyncPass, APendingTagIsUploadedOnlyWhenTheListingLacksIt) {
+    struct Row {
+        const char* what;
+        std::u16string pending;
+        std::optional<std::u16string> listed;  // nullopt: the entry has no tag
+        std::size_t commits;
+    };
+    const Row rows[] = {
+        {"listed equal", u"Titel für später", u"Titel für später", 0},
+        {"listed other", u"Titel für später", u"alt", 1},
+        {"both empty", u"", std::nullopt, 0},
+        {"cleared locally", u"", u"alt", 1},
+        {"set where none is", u"neu", std::nullopt, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        CFileSet files(folder.u16());
+        FakeVault first;
+        first.entries = {Entry(u"clip.aac", 4, u"alt")};
+        ASSERT_EQ(RunSyncPass(files, &first, nullptr), 1);
+        files.SetFileTag(4, row.pending.c_str());
+
+        FakeVault vault;
+        vault.entries = {Entry(u"clip.aac", 4, row.listed)};
+        EXPECT_EQ(RunSyncPass(files, &vault, nullptr), 1);
+        EXPECT_EQ(vault.commits.size(), row.commits);
+        if (row.commits) {
+            EXPECT_EQ(vault.commits[0].second, row.pending);
+        }
+        const RecordState saved = ReadSavedRecord(folder, 4);
+        EXPECT_EQ(saved.tagChanged, 0);
+        EXPECT_EQ(saved.tag, row.pending);
+    }
+}
+
+// A stop that arrives while the pass talks to a page leaves the entry's record exactly as it was:
+// a page read while stopped answers no tag and a zero time, which are not the entry's.
+TEST(SyncPass, AStopDuringAnEntryLeavesItsRecordAsItWas) {
+    struct Row {
+        const char* step;
+        const char* pending;  // "tag", "deletion" or ""
+    };
+    const Row rows[] = {{"name", ""},           {"id", ""},     {"tag", ""},
+                        {"created time", ""},   {"tag", "tag"}, {"commit", "tag"},
+                        {"removal", "deletion"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.step) + " " + row.pending);
+        TempFolder folder;
+        CFileSet files(folder.u16());
+        FakeVault first;
+        first.entries = {Entry(u"rec.m4a", 7, u"My title", 1683356889)};
+        ASSERT_EQ(RunSyncPass(files, &first, nullptr), 1);
+        if (std::string(row.pending) == "tag") files.SetFileTag(7, u"New title");
+        if (std::string(row.pending) == "deletion") files.RemoveLocalFile(7);
+        const RecordState before = ReadSavedRecord(folder, 7);
+        ASSERT_TRUE(before.present);
+
+        CNibTokener tokener;
+        FakeVault vault;
+        vault.entries = {Entry(u"rec.m4a", 7, u"My title", 1683356889)};
+        vault.tokener = &tokener;
+        vault.onPageCall = [&](std::string_view step) {
+            if (step == row.step) tokener.SetValue(1);
+        };
+        FakeClient client;  // never asks itself: the stop reaches the I/O manager alone
+        EXPECT_EQ(RunSyncPass(files, &vault, &client), 0);
+        EXPECT_TRUE(client.events.empty());
+        EXPECT_TRUE(vault.commits.empty());
+        EXPECT_TRUE(vault.removals.empty());
+        EXPECT_EQ(files.GetFileCount(), 1);
+        const RecordState after = ReadSavedRecord(folder, 7);
+        EXPECT_TRUE(after.present);
+        EXPECT_EQ(after.tag, before.tag);
+        EXPECT_EQ(after.created, before.created);
+        EXPECT_EQ(after.tagChanged, before.tagChanged);
+        EXPECT_EQ(after.deleted, before.deleted);
+        EXPECT_EQ(after.created, 1683356889);
+    }
+}
+
+// Linux takes file names of at most 255 bytes: a capture whose name is longer in UTF-8 arrives
+// once under a shortened name of its own, and its record keeps the listed name. A name that
+// does not fit a record at all is skipped, as every pass has done.
+TEST(SyncPass, ANameLongerThanAFileNameArrivesOnceUnderAShortenedName) {
+    std::u16string chinese;
+    for (int i = 0; i < 95; ++i) chinese += static_cast<char16_t>(u'\u4e00' + i);
+    const std::u16string diary = chinese + u".txt";                    // 99 units, 289 bytes
+    const std::u16string twin = chinese + u"\U0001F600.txt";           // the same beginning
+    const std::u16string ascii = std::u16string(296, u'a') + u".txt";  // 300 bytes and units
+    TempFolder folder;
+    CFileSet files(folder.u16());
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        FakeVault vault;
+        vault.entries = {Entry(diary.c_str(), 1), Entry(twin.c_str(), 2), Entry(ascii.c_str(), 3)};
+        vault.entries[0].content = "diary";
+        vault.entries[1].content = "twin";
+        FakeClient client;
+        EXPECT_EQ(RunSyncPass(files, &vault, &client), 1);
+        if (pass == 1) {
+            EXPECT_EQ(vault.downloads, (std::vector<std::int64_t>{2, 1}));
+            EXPECT_EQ(
+                client.events,
+                (Events{"added 2 " + Utf8(twin) + " 100", "ready 2 " + Utf8(twin) + " 100",
+                        "added 1 " + Utf8(diary) + " 100", "ready 1 " + Utf8(diary) + " 100"}));
+        } else {
+            EXPECT_TRUE(vault.downloads.empty());
+            EXPECT_TRUE(client.events.empty());
+        }
+        std::vector<std::u16string> names = RecordNames(files);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::u16string>{diary, twin}));
+        const std::vector<std::string> inData = FilesIn(folder.data());
+        ASSERT_EQ(inData.size(), 2u);
+        for (const std::string& name : inData) {
+            EXPECT_LE(name.size(), 255u);
+            EXPECT_TRUE(name.ends_with(".txt")) << name;
+            EXPECT_TRUE(name.starts_with(Utf8(chinese.substr(0, 80)))) << name;
+        }
+        EXPECT_EQ(ReadBytes(ToPath(files.LocalPathFor(diary))), "diary");
+        EXPECT_EQ(ReadBytes(ToPath(files.LocalPathFor(twin))), "twin");
+        // What the window reads is the shortened file.
+        char16_t path[260] = {};
+        unsigned capacity = 260;
+        ASSERT_EQ(files.GetLocalPath(diary.c_str(), path, &capacity), 1);
+        EXPECT_EQ(std::u16string(path), files.LocalPathFor(diary));
+    }
+    EXPECT_TRUE(ReadSavedRecord(folder, 1).present);
+    EXPECT_FALSE(ReadSavedRecord(folder, 3).present);
+    // Deleting it removes the shortened file.
+    files.RemoveLocalFile(1);
+    EXPECT_EQ(FilesIn(folder.data()).size(), 1u);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -81,6 +82,14 @@ public:
 protected:
     ~IPage() = default;
 };
+
+// Holds a page and ends it through its own Release.
+struct PageRelease {
+    void operator()(IPage* pPage) const {
+        if (pPage) pPage->Release();
+    }
+};
+using PagePtr = std::unique_ptr<IPage, PageRelease>;
 
 // The I/O manager. Made by GetIOManager, ended only by ReleaseIOManager.
 // Text capacities (in/out, UTF-16 units) count characters without the terminating zero:

@@ -62,6 +62,7 @@ int CIVaultIOlayoutKestrel::FetchBookInfo(char16_t* pszPath, unsigned* pnLength,
     std::string strReply;
     if (!GetEntryInfo(m_nBookInfoId, strReply)) return Harbor::kResultFailed;
     std::string strFileSha;
+    std::int64_t nSize = -1;
     {
         TiXmlDocument doc;
         const TiXmlElement* pRoot = nullptr;
@@ -76,6 +77,7 @@ int CIVaultIOlayoutKestrel::FetchBookInfo(char16_t* pszPath, unsigned* pnLength,
         const char* pszFileSha = ChildText(pAttribute, "FileSHA");
         if (!pszFileSha) return Harbor::kResultFailed;
         strFileSha = pszFileSha;
+        if (const char* pszSize = ChildText(pRoot, "size")) nSize = ParseSize(pszSize);
         const char* pszVN = ChildText(pAttribute, "VN");
         m_nVN = pszVN ? static_cast<std::int32_t>(ParseInt64(pszVN)) : 0;
         const char* pszVD = ChildText(pAttribute, "VD");
@@ -91,7 +93,7 @@ int CIVaultIOlayoutKestrel::FetchBookInfo(char16_t* pszPath, unsigned* pnLength,
     const std::filesystem::path tempFolder = std::filesystem::temp_directory_path(ec);
     if (ec) return Harbor::kResultFailed;
     const std::filesystem::path target = tempFolder / std::to_string(m_nBookInfoId);
-    if (!DirectDownload(m_nBookInfoId, target)) return Harbor::kResultFailed;
+    if (!DirectDownload(m_nBookInfoId, target, nSize)) return Harbor::kResultFailed;
     const std::u16string strPath = Utf16FromUtf8(target.string());
     if (*pnLength < strPath.size()) {
         std::filesystem::remove(target, ec);  // the caller could never learn where it is

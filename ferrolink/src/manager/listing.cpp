@@ -55,6 +55,7 @@ int CIVaultIOlayoutKestrel::ListEntries(std::int64_t, std::int64_t) {
         }
         pEntry->nId = ParseInt64(pszId);
 
+        if (const char* pszSize = ChildText(pFile, "size")) pEntry->nSize = ParseSize(pszSize);
         if (const char* pszCreated = ChildText(pFile, "createdtime")) {
             pEntry->nCreatedTime = ParseCreatedTime(pszCreated);
         }

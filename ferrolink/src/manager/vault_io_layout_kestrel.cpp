@@ -109,6 +109,7 @@ Harbor::IPage* CIVaultIOlayoutKestrel::MakePage(const EntryRecord& entry) {
     seed.nPageNumber = entry.nPageNumber;
     seed.nId = entry.nId;
     seed.nCreatedTime = entry.nCreatedTime;
+    seed.nSize = entry.nSize;
     seed.strAttributes = entry.strAttributes;
     seed.strName = entry.strName;
     seed.nVN = entry.nVN;

@@ -28,6 +28,7 @@ CIPageKestrel::CIPageKestrel(const PageSeed& seed)
       m_nId(seed.nId),
       m_strName(seed.strName),
       m_nCreatedTime(seed.nCreatedTime),
+      m_nSize(seed.nSize),
       m_nFolderId(seed.nFolderId),
       m_strAttributes(seed.strAttributes),
       m_nVN(seed.nVN),

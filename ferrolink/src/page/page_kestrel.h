@@ -21,6 +21,7 @@ struct PageSeed {
     std::int64_t nPageNumber = 0;
     std::int64_t nId = 0;
     std::int64_t nCreatedTime = 0;
+    std::int64_t nSize = -1;  // listed size in bytes; -1 unknown
     std::string strAttributes;
     std::u16string strName;
     std::int32_t nVN = 0, nFS = 0, nNFS = 0, nNT = 0;
@@ -84,6 +85,7 @@ private:
     std::int64_t m_nId;
     std::u16string m_strName;
     std::int64_t m_nCreatedTime;
+    std::int64_t m_nSize;  // what a download must bring; -1 unknown
     std::int64_t m_nFolderId;
     std::u16string m_strTransId;
     std::string m_strAttributes;

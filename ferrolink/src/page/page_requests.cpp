@@ -52,7 +52,7 @@ int CIPageKestrel::Rename(const char16_t* pszName) {
 int CIPageKestrel::Download(const char16_t* pszLocalPath, int) {
     ClearFailure();
     if (NoteIfStopped() || !pszLocalPath || !*pszLocalPath) return Harbor::kResultFailed;
-    if (!DirectDownload(m_nId, std::filesystem::path(Utf8FromUtf16(pszLocalPath)))) {
+    if (!DirectDownload(m_nId, std::filesystem::path(Utf8FromUtf16(pszLocalPath)), m_nSize)) {
         return Harbor::kResultFailed;
     }
     m_strLocalPath = pszLocalPath;

@@ -70,7 +70,8 @@ bool FinishBinaryUpload(const std::string& strTransId, const std::string& strLat
     return ExchangeForText(WebRelayRequest(std::move(target)), strReply);
 }
 
-bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath) {
+bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath,
+                    std::int64_t nExpectedSize) {
     CRequestTarget target("/webrelay/directdownload/");
     target.PathSegment(Token())
         .Fixed("/?")
@@ -78,7 +79,7 @@ bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath
         .Fixed("&fi=")
         .QueryValue(std::to_string(nFileId))
         .Fixed("&pv=0");
-    return ExchangeIntoFile(WebRelayRequest(std::move(target)), localPath);
+    return ExchangeIntoFile(WebRelayRequest(std::move(target)), localPath, nExpectedSize);
 }
 
 bool RunUploadSequence(const UploadJob& job, std::int64_t& nFileId, std::u16string& strTransId) {

@@ -22,8 +22,10 @@ bool ResumeBinaryUpload(const std::string& strTransId, std::string_view bytes,
                         std::string& strReply);
 bool FinishBinaryUpload(const std::string& strTransId, const std::string& strLatestChecksum,
                         std::string& strReply);
-// True when the whole body arrived under a success status and now is the file at localPath.
-bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath);
+// True when the whole body arrived under a success status, is the file (nExpectedSize bytes;
+// when that is not known, anything but a status document) and now is the file at localPath.
+bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath,
+                    std::int64_t nExpectedSize = -1);
 
 // The upload transaction: init, then (unless the service already holds the bytes) resume
 // and finish. The file id and the transaction id are stored into the caller's variables as

@@ -96,6 +96,16 @@ std::int64_t CAnalysisXml::ParseInt64(std::string_view text) {
 }
 
 // An element that exists without text gives "": the caller asked whether it exists.
+std::int64_t CAnalysisXml::ParseSize(std::string_view text) {
+    if (text.empty() || text.size() > 18) return -1;
+    std::int64_t nSize = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        nSize = nSize * 10 + (c - '0');
+    }
+    return nSize;
+}
+
 const char* CAnalysisXml::ChildText(const TiXmlElement* pParent, const char* pszName) {
     if (!pParent || !pszName) return nullptr;
     const TiXmlElement* pChild = pParent->FirstChildElement(pszName);

@@ -36,6 +36,9 @@ public:
     // Leading white space, optional sign, digits up to the first non-digit; no digits give 0.
     static std::int64_t ParseInt64(std::string_view text);
 
+    // A byte count of digits only; anything else gives -1 (no size), never a wrong one.
+    static std::int64_t ParseSize(std::string_view text);
+
     // Text of the first child element pszName of pParent, or null when the child is
     // missing; an element without text gives "".
     static const char* ChildText(const TiXmlElement* pParent, const char* pszName);

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include <common/part_file.h>
 
+#include "reply/analysis_xml.h"
 #include "reply/failure_note.h"
 #include "session/cloud_session.h"
 #include "text/wide_text.h"
@@ -74,6 +77,22 @@ void NoteTransportFailure(const HttpRequest& request, const ExchangeOutcome& out
     }
 }
 
+// A refused download is answered with a small XML document whose root holds a "status";
+// only the first bytes of a body are kept to look at.
+constexpr std::size_t kStatusDocumentLimit = 4096;
+
+// The status text when the bytes are a whole service status document, else nothing.
+std::optional<std::string> StatusDocumentStatus(const std::string& strHead) {
+    const std::size_t nStart = strHead.find_first_not_of(" \t\r\n");
+    if (nStart == std::string::npos || strHead.compare(nStart, 5, "<?xml") != 0)
+        return std::nullopt;
+    TiXmlDocument doc;
+    const TiXmlElement* pRoot = nullptr;
+    std::string strStatus;
+    if (!CAnalysisXml::ReadReplyStatus(strHead, doc, pRoot, strStatus)) return std::nullopt;
+    return strStatus;
+}
+
 }  // namespace
 
 const std::vector<std::string>& CommonHeaderLines() {
@@ -123,7 +142,8 @@ bool ExchangeForText(const HttpRequest& request, std::string& strReply) {
     return outcome.bCompleted;
 }
 
-bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& target) {
+bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& target,
+                      std::int64_t nExpectedSize) {
     if (StopRequested()) {
         NoteFailure("stopped on request");
         return false;
@@ -142,12 +162,14 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
         return false;
     }
 
-    // The old copy goes first, so a failed transfer never leaves a stale or partial file.
-    std::error_code ec;
-    std::filesystem::remove(target, ec);
-
+    // The old copy stays until the new one has arrived whole: the rename below replaces it.
     int nWriteError = 0;
-    const ReplySink sink = [fd, &nWriteError](std::string_view piece) {
+    std::uint64_t nBytes = 0;
+    std::string strHead;  // the first bytes, to tell a status document from the file
+    const ReplySink sink = [fd, &nWriteError, &nBytes, &strHead](std::string_view piece) {
+        if (nBytes < kStatusDocumentLimit)
+            strHead.append(piece.substr(0, kStatusDocumentLimit - nBytes));
+        nBytes += piece.size();
         if (!WriteAll(fd, piece)) nWriteError = errno;
         return nWriteError == 0;
     };
@@ -165,6 +187,16 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
     } else if (!bSuccessStatus) {
         NoteFailure("the service answered HTTP " + std::to_string(outcome.nHttpStatus) +
                     " to the " + request.strName + " request");
+    } else if (nExpectedSize >= 0 && nBytes != static_cast<std::uint64_t>(nExpectedSize)) {
+        NoteFailure("the reply to the " + request.strName +
+                    " request is not the file: " + std::to_string(nBytes) +
+                    " bytes where the listing gave " + std::to_string(nExpectedSize));
+    } else if (const auto status = nExpectedSize < 0 && nBytes <= kStatusDocumentLimit
+                                       ? StatusDocumentStatus(strHead)
+                                       : std::nullopt) {
+        // Without a listed length only its shape tells a refusal from the file.
+        NoteFailure("the reply to the " + request.strName +
+                    " request is a status document (status " + *status + "), not the file");
     } else if (::rename(strTemp.c_str(), target.c_str()) == 0) {
         return true;
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,8 +26,11 @@ inline constexpr std::size_t kMaxReplyTextBytes = std::size_t(64) << 20;
 bool ExchangeForText(const HttpRequest& request, std::string& strReply);
 
 // One exchange whose reply body becomes the file at target. The body goes into a temporary
-// file beside it that is renamed into place only when the whole body has arrived under a
-// success status; on any failure no file is left at the target path.
-bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& target);
+// file beside it that is renamed into place only when it is the file: the whole body arrived
+// under a success status and has nExpectedSize bytes, or, when that is negative (no length is
+// known), is not a service status document. On any failure the temporary file goes and
+// whatever was at the target path stays as it was.
+bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& target,
+                      std::int64_t nExpectedSize = -1);
 
 }  // namespace HarborKestrel

@@ -1,7 +1,11 @@
 #include "util/created_time.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace HarborKestrel {
 
@@ -39,7 +43,26 @@ std::int64_t ParseCreatedTime(std::string_view text) {
     calendar.tm_min = int(group[4]);
     calendar.tm_sec = int(group[5]);
     calendar.tm_isdst = 0;  // local standard time, whatever the season
-    return std::int64_t(std::mktime(&calendar));
+    // mktime looks the time zone up again at every call, which a listing of thousands of
+    // entries feels; the standard offset of the day is kept instead (a listing's entries
+    // mostly share their days).
+    std::tm universal = calendar;
+    const std::time_t nUniversal = timegm(&universal);
+    if (nUniversal == std::time_t(-1)) return std::int64_t(std::mktime(&calendar));
+    const std::int64_t nDay = std::int64_t(nUniversal) / 86400 - (nUniversal < 0 ? 1 : 0);
+    const char* pszZone = std::getenv("TZ");
+    const std::string_view zone = pszZone ? pszZone : "\n";  // "\n": no TZ at all
+    thread_local std::int64_t s_nDay = INT64_MIN;
+    thread_local std::string s_strZone;
+    thread_local std::int64_t s_nOffset = 0;
+    if (nDay != s_nDay || zone != s_strZone) {
+        const std::time_t nLocal = std::mktime(&calendar);
+        if (nLocal == std::time_t(-1)) return -1;
+        s_nDay = nDay;
+        s_strZone = zone;
+        s_nOffset = std::int64_t(nLocal) - std::int64_t(nUniversal);
+    }
+    return std::int64_t(nUniversal) + s_nOffset;
 }
 
 }  // namespace HarborKestrel

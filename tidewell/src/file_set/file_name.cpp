@@ -1,6 +1,12 @@
 #include "file_set/file_name.h"
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include <common/part_file.h>
+
+#include "text/utf16.h"
 
 namespace tidewell {
 
@@ -36,6 +42,37 @@ bool HasSupportedExtension(std::u16string_view name) {
         if (same) return true;
     }
     return false;
+}
+
+std::u16string LocalFileName(std::u16string_view name) {
+    // A UTF-16 unit takes at most three UTF-8 bytes.
+    if (name.size() * 3 <= quillory::common::kFileNameMaxBytes) return std::u16string(name);
+    const std::string bytes = ToUtf8(name);
+    if (bytes.size() <= quillory::common::kFileNameMaxBytes) return std::u16string(name);
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(hash));
+    // An extension is kept only when it is one; a long tail after a dot is part of the stem.
+    std::size_t dot = name.rfind(u'.');
+    if (dot == std::u16string_view::npos || dot == 0 || name.size() - dot > 16) dot = name.size();
+    const std::u16string suffix = FromUtf8(mark) + std::u16string(name.substr(dot));
+    std::size_t room = quillory::common::kFileNameMaxBytes - ToUtf8(suffix).size();
+    // Whole characters of the stem while their UTF-8 form fits the room.
+    std::size_t kept = 0;
+    while (kept < dot) {
+        const bool pair = kept + 1 < dot && name[kept] >= 0xD800 && name[kept] <= 0xDBFF &&
+                          name[kept + 1] >= 0xDC00 && name[kept + 1] <= 0xDFFF;
+        const std::size_t units = pair ? 2 : 1;
+        const std::size_t need = ToUtf8(name.substr(kept, units)).size();
+        if (need > room) break;
+        room -= need;
+        kept += units;
+    }
+    return std::u16string(name.substr(0, kept)) + suffix;
 }
 
 }  // namespace tidewell

@@ -1,6 +1,7 @@
 // Rules for the names of captures kept in the Data folder.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tidewell {
@@ -14,5 +15,11 @@ std::u16string_view FileNamePart(std::u16string_view name);
 
 // The extension (from the last dot) is one of the six capture types, in any letter case.
 bool HasSupportedExtension(std::u16string_view name);
+
+// The name of a capture's own file in Data for a record's name: the name itself while its
+// UTF-8 form fits a file name (255 bytes); otherwise its stem cut at a character boundary,
+// "~", eight hex digits of the whole name's hash and its extension, so that it fits, keeps
+// its type, is the same at every pass and differs between names that share a beginning.
+std::u16string LocalFileName(std::u16string_view name);
 
 }  // namespace tidewell

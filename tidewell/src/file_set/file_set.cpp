@@ -1,5 +1,10 @@
 #include "file_set/file_set.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -70,11 +75,12 @@ int CFileSet::LoadRecords() {
     // Trailing bytes make the file differ from the records, so the next write shortens it.
     m_bSavedImageKnown = bytes->size() == count * sizeof(SyncFileRecord);
     if (m_bSavedImageKnown) m_strSavedImage = std::move(*bytes);
+    m_bSavedImageWhole = m_bSavedImageKnown;
+    m_nSavedChanges = ChangeCount();
     return 1;
 }
 
 int CFileSet::SaveAll() { return Save(false, false); }
-int CFileSet::SaveExisting() { return Save(true, false); }
 int CFileSet::SaveAllIfChanged() { return Save(false, true); }
 int CFileSet::SaveExistingIfChanged() { return Save(true, true); }
 
@@ -86,7 +92,7 @@ std::uint64_t CFileSet::ChangeCount() const {
 bool CFileSet::LocalFileExists(const SyncFileRecord& record) const {
     const std::u16string_view name = TextOf(record.szFileName);
     if (!IsSafeFileName(name)) return false;
-    const std::u16string path = JoinPath(m_strDataDir, name);
+    const std::u16string path = LocalPathFor(name);
     if (path.size() >= kTextCapacity) return false;
     std::error_code ec;
     return std::filesystem::exists(ToPath(path), ec);
@@ -95,8 +101,15 @@ bool CFileSet::LocalFileExists(const SyncFileRecord& record) const {
 int CFileSet::Save(bool existingOnly, bool onlyIfChanged) {
     std::lock_guard save(m_saveMutex);
     std::string image;
+    std::uint64_t changes = 0;
     {
         std::lock_guard lock(m_mutex);
+        changes = m_nChanges;
+        // Nothing the file shows has changed since the whole set was written: a pass over
+        // thousands of unchanged records need not copy and compare them all. Only seen marks
+        // may differ, and they mean nothing between passes.
+        if (onlyIfChanged && !existingOnly && m_bSavedImageWhole && changes == m_nSavedChanges)
+            return 1;
         image.resize(m_records.size() * sizeof(SyncFileRecord));
         char* out = image.data();
         for (const auto& record : m_records) {
@@ -116,11 +129,14 @@ int CFileSet::Save(bool existingOnly, bool onlyIfChanged) {
         }
         image.swap(kept);
     }
-    if (onlyIfChanged && m_bSavedImageKnown && image == m_strSavedImage) return 1;
-    if (!ReplaceProfileFile(ToPath(m_strProfilePath), image, &m_strSaveError)) return 0;
-    m_strSaveError.clear();
-    m_strSavedImage = std::move(image);
-    m_bSavedImageKnown = true;
+    if (!(onlyIfChanged && m_bSavedImageKnown && image == m_strSavedImage)) {
+        if (!ReplaceProfileFile(ToPath(m_strProfilePath), image, &m_strSaveError)) return 0;
+        m_strSaveError.clear();
+        m_strSavedImage = std::move(image);
+        m_bSavedImageKnown = true;
+    }
+    m_bSavedImageWhole = !existingOnly;
+    m_nSavedChanges = changes;
     return 1;
 }
 
@@ -131,8 +147,8 @@ SyncFileRecord* CFileSet::FindLocked(std::int64_t id) const {
 
 namespace {
 
-void CountName(std::unordered_map<std::u16string, int>& counts, std::u16string_view name,
-               int delta) {
+template <typename Counts>
+void CountName(Counts& counts, std::u16string_view name, int delta) {
     auto it = counts.try_emplace(std::u16string(name), 0).first;
     it->second += delta;
     if (it->second <= 0) counts.erase(it);
@@ -176,7 +192,7 @@ void CFileSet::RenameLocked(SyncFileRecord* record, std::u16string_view name) {
 }
 
 bool CFileSet::IsNameHeldByOtherLocked(std::int64_t id, std::u16string_view name) const {
-    const auto it = m_nameCounts.find(std::u16string(name));
+    const auto it = m_nameCounts.find(name);
     if (it == m_nameCounts.end()) return false;
     const SyncFileRecord* own = FindLocked(id);
     const int ownShare = own && TextOf(own->szFileName) == name ? 1 : 0;
@@ -245,25 +261,35 @@ std::u16string CFileSet::ChooseLocalName(std::int64_t id, std::u16string_view li
     return {};
 }
 
-int CFileSet::RemoveCrashLeftovers() {
+int CFileSet::RemoveCrashLeftovers(std::unordered_set<std::string>* pNamesInData) {
     int removed = 0;
     {
         // This process's own replacements run under the same lock, so none is in flight here.
         std::lock_guard save(m_saveMutex);
         removed += RemoveReplacementLeftovers(ToPath(m_strProfilePath));
     }
-    std::error_code ec;
-    std::filesystem::directory_iterator it(ToPath(m_strDataDir), ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string fileName = it->path().filename().string();
-        const auto part = quillory::common::ParsePartFileName(fileName);
+    // Read with readdir: Data may hold tens of thousands of captures, and only names that
+    // begin with a dot can be a download's temporary file.
+    const std::filesystem::path dataDir = ToPath(m_strDataDir);
+    DIR* pDir = ::opendir(dataDir.c_str());
+    if (!pDir) return removed;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string_view fileName(pEntry->d_name);
+        const auto part =
+            fileName[0] == '.' ? quillory::common::ParsePartFileName(fileName) : std::nullopt;
         // Downloads here are only ever of captures; a cut-short NAME may have lost its extension.
-        if (!part || !(part->mayBeShortened || HasSupportedExtension(FromUtf8(part->name))))
+        if (!part || !(part->mayBeShortened || HasSupportedExtension(FromUtf8(part->name)))) {
+            if (pNamesInData && pEntry->d_type != DT_LNK && fileName != "." && fileName != "..")
+                pNamesInData->emplace(fileName);
             continue;
-        std::error_code fileError;
-        if (it->is_symlink(fileError) || !it->is_regular_file(fileError)) continue;
-        if (std::filesystem::remove(it->path(), fileError)) ++removed;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(pDir), pEntry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(pDir), pEntry->d_name, 0) == 0) ++removed;
     }
+    ::closedir(pDir);
     return removed;
 }
 
@@ -432,7 +458,7 @@ std::int64_t CFileSet::GetFileAt(int index, std::int64_t* createdTime, char16_t*
 }
 
 std::u16string CFileSet::LocalPathFor(std::u16string_view name) const {
-    return JoinPath(m_strDataDir, name);
+    return JoinPath(m_strDataDir, LocalFileName(name));
 }
 
 int CFileSet::GetLocalPath(const char16_t* name, char16_t* path, unsigned* capacity) const {
@@ -469,7 +495,7 @@ int CFileSet::RemoveLocalFile(std::int64_t id) {
         // A name read back from disk that would leave the Data folder deletes nothing.
         if (IsSafeFileName(name)) {
             std::error_code ec;
-            std::filesystem::remove(ToPath(JoinPath(m_strDataDir, name)), ec);
+            std::filesystem::remove(ToPath(LocalPathFor(name)), ec);
         }
         if (record->bDeleted != 1) {
             record->bDeleted = 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "file_set/sync_file_record.h"
@@ -32,8 +33,8 @@ public:
     // replaced.
     int LoadRecords();
     int SaveAll();
-    int SaveExisting();
     int SaveAllIfChanged();  // writes only when the bytes differ from the file's
+    // Leaves out records whose local file is missing and that are not marked deleted.
     int SaveExistingIfChanged();
     // Grows whenever a record changes in a way the file shows (seen marks excepted).
     std::uint64_t ChangeCount() const;
@@ -66,9 +67,11 @@ public:
     int RemoveLocalFile(std::int64_t id);
 
     // Removes what a killed process left behind: the new files of an unfinished replacement of
-    // "profile.cfg", and downloads' temporary files (".NAME.part-XXXXXX") in Data whose NAME
-    // is a capture's. Nothing of any other making is touched. Returns how many went.
-    int RemoveCrashLeftovers();
+    // "profile.cfg", and downloads' temporary files (".NAME.quillory-part-XXXXXXXX") in Data whose
+    // NAME is a capture's. Nothing of any other making is touched. Returns how many went.
+    // pNamesInData, when given, receives the names (UTF-8) of what else Data holds, links left
+    // out.
+    int RemoveCrashLeftovers(std::unordered_set<std::string>* pNamesInData = nullptr);
     // Why the latest write of "profile.cfg" failed (UTF-8); empty after one that worked.
     std::string LastSaveError() const;
 
@@ -83,9 +86,9 @@ public:
     // Another record than the first with the id has this name.
     bool IsNameHeldByOther(std::int64_t id, std::u16string_view name) const;
 
+    // Data joined with the file name a record's name stands for (LocalFileName).
     std::u16string LocalPathFor(std::u16string_view name) const;
     const std::u16string& DataDir() const { return m_strDataDir; }
-    const std::u16string& ProfilePath() const { return m_strProfilePath; }
 
 protected:
     std::u16string m_strBaseDir;
@@ -107,14 +110,24 @@ private:
     mutable std::mutex m_mutex;  // records, index, change count
     std::vector<std::unique_ptr<SyncFileRecord>> m_records;
     std::unordered_map<std::int64_t, std::vector<SyncFileRecord*>>
-        m_index;                                           // per id, in list order
-    std::unordered_map<std::u16string, int> m_nameCounts;  // records per name
+        m_index;  // per id, in list order
+    // Looked up by a view of a name, without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view name) const {
+            return std::hash<std::u16string_view>{}(name);
+        }
+    };
+    using NameCounts = std::unordered_map<std::u16string, int, NameHash, std::equal_to<>>;
+    NameCounts m_nameCounts;  // records per name
     std::uint64_t m_nChanges = 0;
 
     mutable std::mutex m_saveMutex;  // orders whole writes; taken before m_mutex
     std::string m_strSavedImage;
     std::string m_strSaveError;
     bool m_bSavedImageKnown = false;
+    bool m_bSavedImageWhole = false;    // the saved image holds every record
+    std::uint64_t m_nSavedChanges = 0;  // change count the saved image shows
 };
 
 }  // namespace tidewell

@@ -31,6 +31,33 @@ void RemoveFile(const std::u16string& path) {
     std::filesystem::remove(ToPath(path), ec);
 }
 
+// Whether Data holds a record's file, from one reading of the folder at the start of the pass
+// rather than a look-up per record, which a pass over thousands of records feels. What was
+// not there then is looked up afresh (it may have arrived since).
+class CDataFolder {
+public:
+    explicit CDataFolder(CFileSet& files) : m_files(files) {
+        // A killed process may have left temporary files; none of this process is in flight now.
+        files.RemoveCrashLeftovers(&m_names);
+    }
+
+    bool Has(std::u16string_view name) const {
+        return m_names.contains(ToUtf8(LocalFileName(name))) ||
+               FileExists(m_files.LocalPathFor(name));
+    }
+    // The pass moved or removed the record's file.
+    void Forget(std::u16string_view name) { m_names.erase(ToUtf8(LocalFileName(name))); }
+    // Removes the record's file.
+    void Remove(std::u16string_view name) {
+        RemoveFile(m_files.LocalPathFor(name));
+        Forget(name);
+    }
+
+private:
+    const CFileSet& m_files;
+    std::unordered_set<std::string> m_names;
+};
+
 // Saves while a pass runs only when records changed, and not more often than the interval.
 class SaveThrottle {
 public:
@@ -55,13 +82,6 @@ private:
     std::chrono::milliseconds m_interval;
     std::uint64_t m_nSavedChanges;
     std::chrono::steady_clock::time_point m_lastSave;
-};
-
-struct PageHolder {
-    Harbor::IPage* page;
-    ~PageHolder() {
-        if (page) page->Release();
-    }
 };
 
 // What a pass met that its caller may want to hear about.
@@ -92,8 +112,9 @@ std::u16string ErrorText(const std::error_code& ec) { return FromUtf8(ec.message
 
 // Moves a record's file to its new name before the record takes it, so a crash in between
 // leaves the file where the next pass looks for it. False when the move failed.
-bool MoveLocalCopy(CFileSet& files, std::int64_t id, const std::u16string& oldName,
-                   const std::u16string& newName, FailureNote& failure) {
+bool MoveLocalCopy(CFileSet& files, CDataFolder& data, std::int64_t id,
+                   const std::u16string& oldName, const std::u16string& newName,
+                   FailureNote& failure) {
     if (!IsSafeFileName(oldName)) return true;
     const std::u16string oldPath = files.LocalPathFor(oldName);
     std::error_code ec;
@@ -102,17 +123,21 @@ bool MoveLocalCopy(CFileSet& files, std::int64_t id, const std::u16string& oldNa
     if (files.IsNameHeldByOther(id, oldName)) {
         // Two records shared this file (as older versions let them), so whose content it
         // holds is unknown: both fetch their own again.
-        std::filesystem::remove(ToPath(oldPath), ec);
+        data.Remove(oldName);
         return true;
     }
     std::filesystem::rename(ToPath(oldPath), ToPath(files.LocalPathFor(newName)), ec);
-    if (!ec) return true;
+    if (!ec) {
+        data.Forget(oldName);
+        return true;
+    }
     failure.Set(u"renaming " + oldName + u" to " + newName, ErrorText(ec));
     return false;
 }
 
 // removedIds: entries removed remotely earlier in this pass.
-void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
+void HandleEntry(CFileSet& files, CDataFolder& data, Harbor::IVaultIOlayout& io,
+                 Harbor::IPage& page, ITidewellClient* client,
                  std::unordered_set<std::int64_t>& removedIds, FailureNote& failure) {
     const auto name = ReadPageName(page);
     // Names come from the server: anything that could leave the Data folder is skipped like an
@@ -124,6 +149,11 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
     const std::int64_t id = page.GetId();
     // A second listing of an entry removed in this pass must not bring it back as new.
     if (id == 0 || removedIds.contains(id)) return;
+    const std::u16string remoteTag = ReadPageTag(page);
+    const std::int64_t createdTime = page.GetCreatedTime();
+    // A page read while a stop is requested answers an empty tag and a zero time, which are not
+    // the entry's: the record stays exactly as it was.
+    if (io.IsStopRequested()) return;
     // Each record has a file of its own, also when two entries are listed under one name.
     const std::u16string localName = files.ChooseLocalName(id, *name);
     if (localName.empty()) return;
@@ -131,8 +161,7 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
 
     const std::optional<std::u16string> nameBefore = files.RecordName(id);
     bool isNew = !nameBefore;
-    std::u16string tag = ReadPageTag(page);
-    const std::int64_t createdTime = page.GetCreatedTime();
+    std::u16string tag = remoteTag;
     std::uint32_t flags = files.ReconcileEntry(id, localName, tag, createdTime);
     const bool markedDeleted = (flags & SYNC_DELETED) != 0;
     // A new record keeps only what follows a backslash or colon, yet here both are plain name
@@ -151,30 +180,33 @@ void HandleEntry(CFileSet& files, Harbor::IPage& page, ITidewellClient* client,
     } else {
         if (nameBefore && *nameBefore != localName) {
             // Renamed on the server: the copy follows the record instead of arriving again.
-            if (MoveLocalCopy(files, id, *nameBefore, localName, failure))
+            if (MoveLocalCopy(files, data, id, *nameBefore, localName, failure))
                 files.RenameRecord(id, localName);
-            if (files.IsRecordDeleted(id)) RemoveFile(localPath);  // deleted by the user meanwhile
+            if (files.IsRecordDeleted(id)) data.Remove(localName);  // deleted by the user meanwhile
             isNew = true;
         }
-        if (!FileExists(localPath)) {
+        if (!data.Has(localName)) {
             isNew = true;
-            if (page.Download(localPath.c_str(), 0) == Harbor::kResultOk && FileExists(localPath)) {
+            if (page.Download(localPath.c_str(), 0) == Harbor::kResultOk && data.Has(localName)) {
                 flags |= SYNC_DOWNLOADED;
                 // The user deleted the capture while it was arriving.
-                if (files.IsRecordDeleted(id)) RemoveFile(localPath);
+                if (files.IsRecordDeleted(id)) data.Remove(localName);
             } else {
                 failure.FromIO(u"download of " + *name);
                 // No partial file may pass for a local copy at the next pass.
-                RemoveFile(localPath);
+                data.Remove(localName);
                 downloadFailed = true;
             }
         }
     }
 
     if (flags & SYNC_TAGCHANGED) {
-        page.SetTag(tag.c_str());
-        // A failed upload keeps the record's tag change for the next pass.
-        if (page.Commit() != Harbor::kResultOk) {
+        // The service holds the pending tag already (an earlier upload whose reply was lost,
+        // or a pass killed before it saved): the mark goes without a second upload.
+        const bool bUploaded = tag == remoteTag || (page.SetTag(tag.c_str()) == Harbor::kResultOk &&
+                                                    page.Commit() == Harbor::kResultOk);
+        if (!bUploaded) {
+            // A failed upload keeps the record's tag change for the next pass.
             flags &= ~SYNC_TAGCHANGED;
             failure.FromIO(u"tag upload of " + *name);
         }
@@ -200,8 +232,7 @@ int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* cl
                 const SyncPassOptions& options, std::u16string* pFailure) {
     if (pFailure) pFailure->clear();
     FailureNote failure(options, pFailure);
-    // A killed process may have left temporary files; none of this process is in flight now.
-    files.RemoveCrashLeftovers();
+    CDataFolder data(files);
     // A failed listing is reported as a failure; the records stay as they are.
     if (!io) {
         failure.Set(u"listing", u"not signed in");
@@ -218,12 +249,13 @@ int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* cl
     std::unordered_set<std::int64_t> removedIds;
     const int count = io->GetEntryCount();
     for (int index = count - 1; index >= 0; --index) {
-        if (Harbor::IPage* page = io->GetPage(index)) {
-            PageHolder holder{page};
-            HandleEntry(files, *page, client, removedIds, failure);
+        if (const Harbor::PagePtr page{io->GetPage(index)}) {
+            HandleEntry(files, data, *io, *page, client, removedIds, failure);
         }
         throttle.AfterEntry();
-        if (client && client->IsStopRequested()) {
+        // A stop may also reach the I/O manager alone (the data set's own request): its pages
+        // then answer nothing, and going on would prune every record not reached.
+        if ((client && client->IsStopRequested()) || io->IsStopRequested()) {
             files.SaveExistingIfChanged();
             failure.Set(u"pass", u"stopped on request");
             return 0;

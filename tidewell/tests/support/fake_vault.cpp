@@ -17,12 +17,13 @@ public:
         ++m_vault.livePages;
     }
 
-    std::int64_t GetId() override { return m_entry.id; }
+    std::int64_t GetId() override { return Call("id") ? 0 : m_entry.id; }
     std::int64_t GetTimeStamp() override { return 0; }
-    std::int64_t GetCreatedTime() override { return m_entry.created; }
+    std::int64_t GetCreatedTime() override { return Call("created time") ? 0 : m_entry.created; }
     int IsDeleted() override { return 0; }
     std::int64_t GetLastNoteBookId() override { return 0; }
     int GetTag(char16_t* pszTag, unsigned* pnCapacity) override {
+        if (Call("tag")) return Harbor::kResultFailed;
         if (!m_entry.tag || m_entry.tag->empty()) return Harbor::kResultFailed;  // no Tag text
         const auto length = static_cast<unsigned>(m_entry.tag->size());
         if (*pnCapacity < length || !pszTag) {
@@ -40,6 +41,7 @@ public:
     int GetProperty(unsigned, Harbor::Variant*) override { return 1; }
     int GetUserValue() override { return 0; }
     int Remove() override {
+        if (Call("removal")) return Harbor::kResultFailed;
         m_vault.removals.push_back(m_entry.id);
         return m_entry.failRemove ? Harbor::kResultFailed : Harbor::kResultOk;
     }
@@ -55,6 +57,7 @@ public:
     int SetBookmark(int) override { return 1; }
     int SetDefaultBackground(int) override { return 1; }
     int GetName(char16_t* pszName, unsigned* pnCapacity) override {
+        Call("name");  // answered also while stopped
         const auto length = static_cast<unsigned>(m_entry.name.size());
         if (*pnCapacity > length) {
             std::copy(m_entry.name.begin(), m_entry.name.end(), pszName);
@@ -89,6 +92,7 @@ public:
         return 0;
     }
     int Commit() override {
+        if (Call("commit")) return Harbor::kResultFailed;
         m_vault.commits.emplace_back(m_entry.id, m_pendingTag);
         return m_entry.failCommit ? Harbor::kResultFailed : Harbor::kResultOk;
     }
@@ -96,6 +100,12 @@ public:
     int SetFileSha(const char*) override { return 1; }
 
 private:
+    // Runs the test's hook for the step; true when a stop is requested now.
+    bool Call(std::string_view step) {
+        if (m_vault.onPageCall) m_vault.onPageCall(step);
+        return m_vault.tokener && m_vault.tokener->GetValue() != 0;
+    }
+
     FakeVault& m_vault;
     FakeEntry m_entry;
     std::u16string m_pendingTag;

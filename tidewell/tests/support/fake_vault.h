@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ferrolink/harbor.h>
@@ -41,6 +42,9 @@ public:
     std::u16string signedInPassword;
     // Runs inside Download, before the file is written.
     std::function<void(std::int64_t)> onDownload;
+    // Runs as a page is asked for "name", "id", "tag", "created time", "removal" or "commit";
+    // a stop requested meanwhile is answered as the real page does.
+    std::function<void(std::string_view step)> onPageCall;
     // Runs inside SignIn, with the token holder it was lent.
     std::function<void(Harbor::INibTokener*)> onSignIn;
 

@@ -1,11 +1,10 @@
 #include "cloud_emulator/loopback.h"
 
+#include <testing/scoped_environment.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <system_error>
-
-#include <testing/scoped_environment.h>
 
 namespace QuilloryCloud {
 
@@ -52,7 +51,8 @@ Loopback::~Loopback() {
 }
 
 std::map<std::string, std::string> Loopback::Environment() const {
-    return {{"QUILLORY_CONNECT_TO", m_emulator.ConnectTo()}, {"QUILLORY_CA_FILE", m_caPath.string()}};
+    return {{"QUILLORY_CONNECT_TO", m_emulator.ConnectTo()},
+            {"QUILLORY_CA_FILE", m_caPath.string()}};
 }
 
 }  // namespace QuilloryCloud

@@ -190,6 +190,71 @@ TEST_F(QuillorySyncE2E, ATagTravelsAsOneAttributeUpdate) {
     EXPECT_TRUE(cloud.Requests("/file/updateattribute/").empty());  // uploaded once
 }
 
+// An update whose reply was cut took effect: the next pass sees the tag listed and does not
+// send it again.
+TEST_F(QuillorySyncE2E, ATagWhoseReplyWasCutReachesTheServiceOnce) {
+    const auto clip = Seed("clip.aac", "aac");
+    ASSERT_EQ(Sync().status, 0);
+    ASSERT_EQ(
+        Run({"tag", "--folder", account.string(), "--id", std::to_string(clip), "--text", "Titel"})
+            .status,
+        0);
+    QuilloryCloud::Fault cut;
+    cut.kind = QuilloryCloud::FaultKind::CutBody;
+    cut.pathPrefix = "/file/updateattribute/";
+    cut.cutAfterBytes = 10;
+    const int fault = cloud.AddFault(cut);
+    cloud.ClearRequests();
+    const ToolResult cutPass = Sync();
+    EXPECT_EQ(cutPass.status, 0) << cutPass.err;
+    EXPECT_EQ(cloud.FaultHits(fault), 1);
+    EXPECT_TRUE(cutPass.err.starts_with("sync: tag upload of clip.aac failed: ")) << cutPass.err;
+    EXPECT_EQ(SavedRecord(clip)[1040], 1);  // not known to have arrived
+
+    const ToolResult clean = Sync();
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.err, "");
+    EXPECT_TRUE(clean.lines.empty());
+    EXPECT_EQ(cloud.Requests("/file/updateattribute/").size(), 1u);
+    const auto entry = cloud.FindEntry(kUser, clip);
+    ASSERT_TRUE(entry && entry->attribute);
+    EXPECT_EQ(QuilloryCloud::Emulator::DecodeTag(*entry->attribute), "Titel");
+    EXPECT_EQ(SavedRecord(clip)[1040], 0);
+    EXPECT_EQ(List().lines, (Lines{std::to_string(clip) + "\t1700000000\tclip.aac\tTitel"}));
+}
+
+// A download answered with HTTP 200 and a body that is not the file stores nothing; the next
+// pass fetches the file.
+TEST_F(QuillorySyncE2E, ADownloadThatIsNotTheFileIsFetchedAgain) {
+    using QuilloryCloud::FaultKind;
+    const FaultKind kinds[] = {FaultKind::Status, FaultKind::MalformedXml, FaultKind::EmptyBody};
+    const std::string body(5000, 'p');
+    const auto picture = Seed("pic.png", body);
+    for (const FaultKind kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fs::remove_all(account);
+        QuilloryCloud::Fault fault;
+        fault.kind = kind;
+        fault.pathPrefix = "/webrelay/directdownload/";
+        const int id = cloud.AddFault(fault);
+        const ToolResult first = Sync();
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(cloud.FaultHits(id), 1);
+        EXPECT_EQ(first.lines, (Lines{Added(picture, "pic.png")}));
+        EXPECT_TRUE(
+            first.err.starts_with("sync: download of pic.png failed: the reply to the "
+                                  "download request is not the file: "))
+            << first.err;
+        EXPECT_TRUE(fs::is_empty(account / "Data"));
+
+        const ToolResult second = Sync();
+        EXPECT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(second.lines, (Lines{Added(picture, "pic.png"), Ready(picture, "pic.png")}));
+        EXPECT_EQ(ReadFile(account / "Data" / "pic.png"), body);
+        EXPECT_TRUE(Sync().lines.empty());
+    }
+}
+
 TEST_F(QuillorySyncE2E, AWrongPasswordStopsBeforeAnyFolderRequest) {
     Seed("note.txt", "n");
     cloud.ClearRequests();
@@ -380,8 +445,9 @@ TEST_F(QuillorySyncE2E, LeftoversOfAKilledRunGoAndAUsersDotFilesStay) {
     const auto note = Seed("note.txt", "n");
     fs::create_directories(account / "Data");
     for (const char* name :
-         {"profile.cfg.q1W2e3", "Data/.note.txt.part-a1b2c3", "Data/.gone.png.part-zzzzzz",
-          "Data/.hidden", "Data/.notes.part-a1b2c3"}) {
+         {"profile.cfg.quillory-new-q1w2e3r4", "Data/.note.txt.quillory-part-a1b2c3d4",
+          "Data/.gone.png.quillory-part-zzzzzzzz", "Data/.hidden",
+          "Data/.notes.quillory-part-a1b2c3d4", "profile.cfg.backup", "Data/.x.jpg.part-backup"}) {
         std::ofstream(account / name) << "x";
     }
     const ToolResult result = Sync();
@@ -391,8 +457,10 @@ TEST_F(QuillorySyncE2E, LeftoversOfAKilledRunGoAndAUsersDotFilesStay) {
     for (const auto& entry : fs::directory_iterator(account / "Data"))
         inData.push_back(entry.path().filename().string());
     std::sort(inData.begin(), inData.end());
-    EXPECT_EQ(inData, (Lines{".hidden", ".notes.part-a1b2c3", "note.txt"}));
-    EXPECT_FALSE(fs::exists(account / "profile.cfg.q1W2e3"));
+    EXPECT_EQ(inData, (Lines{".hidden", ".notes.quillory-part-a1b2c3d4", ".x.jpg.part-backup",
+                             "note.txt"}));
+    EXPECT_FALSE(fs::exists(account / "profile.cfg.quillory-new-q1w2e3r4"));
+    EXPECT_TRUE(fs::exists(account / "profile.cfg.backup"));
 }
 
 TEST_F(QuillorySyncE2E, TwoCapturesUnderOneNameKeepTheirOwnFiles) {

@@ -165,8 +165,8 @@ void Report(const char* mode, const char* what, const Idle& idle) {
 }
 
 int FirstOfKind(const CPreviewDlg& panel, int nKind) {
-    for (int i = 0; i < panel.ItemCount(); ++i)
-        if (panel.Item(i)->m_nKind == nKind) return i;
+    for (int i = 0; i < panel.Items().Count(); ++i)
+        if (panel.Items().Item(i)->m_nKind == nKind) return i;
     return -1;
 }
 
@@ -180,15 +180,16 @@ void OpenClip(CQuilloryDlg& dlg, const fs::path& path, const char* what) {
     CPreviewDlg& panel = *dlg.Panel();
     const QString strPath = QString::fromStdString(path.string());
     panel.InsertItem(strPath, kText, 999'999, 1'780'000'000, 0, true);
+    const int index = panel.FindItem(999'999);
     std::vector<double> openWall, openCpu, copyWall;
     for (int round = 0; round < kRounds; ++round) {
         const Stopwatch open;
-        panel.OpenItem(0);
+        panel.Coordinator().OpenItem(index);
         QCoreApplication::processEvents();
         const bench::Times opened = open.Elapsed();
         openWall.push_back(opened.wall * 1000.0);
         openCpu.push_back(opened.threadCpu * 1000.0);
-        panel.TextViewer().Close();
+        panel.Coordinator().TextViewer().Close();
         RunFor(100);
         const Stopwatch copy;
         CopyCaptureToClipboard(strPath, QApplication::clipboard());
@@ -203,7 +204,7 @@ void OpenClip(CQuilloryDlg& dlg, const fs::path& path, const char* what) {
         "%.1f ms\n",
         what, wall, cpu, kRounds, Verdict(cpu < 50), copyWall[kRounds / 2]);
     std::fflush(stdout);
-    panel.MarkItemForRemoval(0, true);
+    panel.MarkItemForRemoval(index, true);
     RunFor(200);
 }
 
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
         dlg.OnInitDialog();
         AddCaptures(*dlg.Panel(), root / "Data");
         std::printf("main window: %d captures, %.0f s idle each, the pointer away from it\n",
-                    dlg.Panel()->ItemCount(), seconds);
+                    dlg.Panel()->Items().Count(), seconds);
 
         for (const bool wide : {false, true}) {
             if (dlg.IsWide() != wide) dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
@@ -252,16 +253,16 @@ int main(int argc, char** argv) {
             Report(mode, "pads and viewers closed", MeasureIdle(seconds));
 
             CPreviewDlg& panel = *dlg.Panel();
-            panel.OpenItem(FirstOfKind(panel, kImage));
+            panel.Coordinator().OpenItem(FirstOfKind(panel, kImage));
             // The pad beside the viewer goes by itself five seconds after the pointer left.
             RunFor(6000);
             Report(mode, "picture viewer open", MeasureIdle(seconds));
-            panel.ImageViewer().Close();
+            panel.Coordinator().ImageViewer().Close();
 
-            panel.OpenItem(FirstOfKind(panel, kText));
+            panel.Coordinator().OpenItem(FirstOfKind(panel, kText));
             RunFor(6000);
             Report(mode, "text viewer open", MeasureIdle(seconds));
-            panel.TextViewer().Close();
+            panel.Coordinator().TextViewer().Close();
         }
 
         WriteFile(root / "small.txt", std::string(1000, 'a'));

@@ -167,7 +167,6 @@ public:
     double Start() {
         m_pPanel = std::make_unique<CPreviewDlg>(
             nullptr, nullptr, [] {}, m_strThumbnails);
-        m_pPanel->SetDrawnByParent(true);
         m_pPanel->resize(m_rcPanel.size());
         m_pPanel->SetMode(true);
         const Stopwatch watch;
@@ -190,7 +189,7 @@ public:
     bool AnyWaiting() const {
         const CPanelLayout& layout = m_pPanel->Layout();
         for (int i = layout.FirstIndex(); i < layout.DrawnEnd(); ++i) {
-            const PreviewItem* item = m_pPanel->Item(i);
+            const PreviewItem* item = m_pPanel->Items().Item(i);
             if (item != nullptr && item->m_nKind == kImage && item->m_pCell->IsWaiting())
                 return true;
         }
@@ -273,7 +272,7 @@ double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
         worker.Start(&view);
         worker.RequestSync();
         const Stopwatch total;
-        while ((worker.PassCount() == 0 || panel.ItemCount() < nCount) &&
+        while ((worker.PassCount() == 0 || panel.Items().Count() < nCount) &&
                total.Elapsed().wall < 120) {
             const Stopwatch turn;
             QApplication::processEvents();
@@ -282,10 +281,10 @@ double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
             dc.end();
             worst = std::max(worst, Ms(turn));
         }
-        if (panel.ItemCount() < nCount) {
+        if (panel.Items().Count() < nCount) {
             std::fprintf(stderr,
                          "the sync brought %d of %d captures (%zu requests reached the emulator)\n",
-                         panel.ItemCount(), nCount, cloud.Requests().size());
+                         panel.Items().Count(), nCount, cloud.Requests().size());
             worst = -1;
         }
         worker.Stop();

@@ -5,7 +5,7 @@
 # benchmark runs, QUILLORY_IDLE_SECONDS (20) seconds a case: build/bench/idle_bench [--seconds S].
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target sync_bench connections_bench panel_bench idle_bench
+QUILLORY_BUILD_TARGETS="sync_bench connections_bench panel_bench idle_bench" \
+  bash "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 "$root/build/bench/sync_bench" "$@"
 "$root/build/bench/idle_bench" --seconds "${QUILLORY_IDLE_SECONDS:-20}"

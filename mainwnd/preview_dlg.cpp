@@ -6,21 +6,12 @@
 #include <algorithm>
 #include <ctime>
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "viewers/image_preview.h"
-#include "viewers/menu_pad.h"
-#include "viewers/more_menu_pad.h"
-#include "viewers/qt_media_engine.h"
-#include "viewers/rec_player.h"
-#include "viewers/text_preview.h"
-#include <skin/window_order.h>
 #include <skin/window_timers.h>
 #include <tidewell/tidewell.h>
 
@@ -33,29 +24,24 @@ constexpr unsigned kNameCapacity = 260;
 
 QString FromU16(const char16_t* text) { return QString::fromUtf16(text); }
 
-// A record read back from a damaged file can name "../x": the path built from
-// it then leads out of the data folder. Only a path without "." or ".." parts
-// stays where it was built.
-bool IsPlainPath(const QString& path) { return !path.isEmpty() && QDir::cleanPath(path) == path; }
-
 }  // namespace
 
 CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
                          std::function<void()> syncRequested, const QString& strThumbnailFolder,
                          FolderChooser chooseFolder, MediaEngineFactory engineFactory)
     : QWidget(parent),
-      m_pDataSet(pDataSet),
       m_fnSyncRequested(std::move(syncRequested)),
       m_pThumbnails(std::make_unique<CThumbnailCache>(strThumbnailFolder)),
       m_pLoader(std::make_unique<CPictureLoader>(m_pThumbnails.get())),
-      m_scrollBar(this),
-      m_pSinglePad(new CMenuPad(this, this, chooseFolder)),
-      m_pListPad(new CMoreMenuPad(this, this, chooseFolder)),
-      m_pImageViewer(std::make_unique<CImagePreview>(this)),
-      m_pTextViewer(std::make_unique<CTextPreview>(this, window())),
-      m_pRecPlayer(std::make_unique<CRecPlayer>(
-          this,
-          engineFactory ? std::move(engineFactory) : MediaEngineFactory(CQtMediaEngine::Create))) {
+      m_items(pDataSet, m_pThumbnails.get()),
+      m_scrollBar(this) {
+    PreviewCoordinatorHooks hooks;
+    hooks.repaint = [this] { Redraw(); };
+    hooks.deleteItem = [this](int nIndex) { MarkItemForRemoval(nIndex, true); };
+    hooks.syncRequested = m_fnSyncRequested;
+    m_pCoordinator =
+        std::make_unique<CPreviewCoordinator>(this, m_items, pDataSet, std::move(hooks),
+                                              std::move(chooseFolder), std::move(engineFactory));
     // The main window draws what lies under the panel and the panel over it.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -71,37 +57,17 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
 }
 
 CPreviewDlg::~CPreviewDlg() {
-    // The viewers ask the panel to hide its pads as they go.
-    m_pImageViewer.reset();
-    m_pTextViewer.reset();
-    m_pRecPlayer.reset();
-    // The cells hand their pictures back to the loader: they go while it is there.
-    m_drawnCells.clear();
-    m_items.clear();
+    // The viewers go first: closing one may still ask about its item.
+    m_pCoordinator.reset();
 }
 
-int CPreviewDlg::FindItem(std::int64_t nFileId) const {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->m_nFileId == nFileId) return static_cast<int>(i);
-    return -1;
-}
-
-const PreviewItem* CPreviewDlg::Item(int nIndex) const {
-    if (nIndex < 0 || nIndex >= ItemCount()) return nullptr;
-    return m_items[static_cast<size_t>(nIndex)].get();
-}
-
-std::int64_t CPreviewDlg::FileIdAt(int nIndex) const {
-    const PreviewItem* item = Item(nIndex);
-    return item != nullptr ? item->m_nFileId : 0;
-}
+int CPreviewDlg::FindItem(std::int64_t nFileId) const { return m_items.FindItem(nFileId); }
 
 bool CPreviewDlg::RefreshCell(int nIndex) {
-    if (nIndex < 0 || nIndex >= ItemCount()) return false;
-    CMediaPlayer* cell = m_items[static_cast<size_t>(nIndex)]->m_pCell.get();
-    if (cell == nullptr) return false;
-    cell->Refresh();
-    WakeSpinnerFor(*cell);
+    PreviewItem* item = m_items.Item(nIndex);
+    if (item == nullptr || item->m_pCell == nullptr) return false;
+    item->m_pCell->Refresh();
+    WakeSpinnerFor(*item->m_pCell);
     return true;
 }
 
@@ -111,42 +77,50 @@ void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_
     item->m_strLocalPath = strLocalPath;
     item->m_nKind = nKind;
     item->m_nFileId = nFileId;
+    item->m_nCreatedTime = nCreatedTime;
     item->m_strTime = TimeLabel(nCreatedTime);
     item->m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
     const CMediaPlayer& cell = *item->m_pCell;
-    if (nPosition < 0 || nPosition >= ItemCount())
-        m_items.push_back(std::move(item));
-    else
-        m_items.insert(m_items.begin() + nPosition, std::move(item));
+    m_items.Insert(std::move(item), nPosition);
     WakeSpinnerFor(cell);
     Redraw();
 }
 
 void CPreviewDlg::SetItemFile(int nIndex, const QString& strLocalPath, int nKind) {
-    if (nIndex < 0 || nIndex >= ItemCount()) return;
-    PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];
-    if (item.m_strLocalPath == strLocalPath && item.m_nKind == nKind) return;
+    PreviewItem* item = m_items.Item(nIndex);
+    if (item == nullptr) return;
+    if (item->m_strLocalPath == strLocalPath && item->m_nKind == nKind) return;
     // The old name's thumbnail would never be looked at again.
-    if (item.m_nKind == kKindImage) m_pThumbnails->Remove(item.m_strLocalPath);
-    const bool bLoaded = item.m_pCell->m_bLoaded;
-    const bool bSelected = item.m_pCell->m_bSelected;
-    m_drawnCells.erase(std::remove(m_drawnCells.begin(), m_drawnCells.end(), item.m_pCell.get()),
-                       m_drawnCells.end());
-    item.m_strLocalPath = strLocalPath;
-    item.m_nKind = nKind;
-    item.m_pCell =
+    if (item->m_nKind == kKindImage) m_pThumbnails->Remove(item->m_strLocalPath);
+    const bool bLoaded = item->m_pCell->m_bLoaded;
+    const bool bSelected = item->m_pCell->m_bSelected;
+    item->m_strLocalPath = strLocalPath;
+    item->m_nKind = nKind;
+    item->m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
-    item.m_pCell->m_bSelected = bSelected;
-    WakeSpinnerFor(*item.m_pCell);
+    item->m_pCell->m_bSelected = bSelected;
+    WakeSpinnerFor(*item->m_pCell);
     Redraw();
 }
 
 void CPreviewDlg::MarkItemForRemoval(int nIndex, bool bRedraw) {
-    if (nIndex < 0 || nIndex >= ItemCount()) return;
-    PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];
-    item.m_nRemove = 1;
-    CloseViewersOf(item.m_nFileId);
+    const PreviewItem* item = m_items.MarkForRemoval(nIndex);
+    if (item == nullptr) return;
+    m_pCoordinator->CloseViewersOf(item->m_nFileId);
+    // Not left to the next painting: a minimised window paints nothing, and
+    // the program may end before it does. Queued, so that a pad deleting
+    // several items finds them all where it listed them.
+    if (!m_bRemovalPosted) {
+        m_bRemovalPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_bRemovalPosted = false;
+                if (RemoveMarkedItems()) Redraw();
+            },
+            Qt::QueuedConnection);
+    }
     if (bRedraw) Redraw();
 }
 
@@ -154,7 +128,7 @@ void CPreviewDlg::MarkItemLoaded(std::int64_t nFileId) {
     const int index = FindItem(nFileId);
     if (index < 0) return;
     RefreshCell(index);
-    m_items[static_cast<size_t>(index)]->m_pCell->m_bLoaded = true;
+    m_items.Item(index)->m_pCell->m_bLoaded = true;
 }
 
 void CPreviewDlg::InvalidateView() {
@@ -174,24 +148,27 @@ void CPreviewDlg::LoadItems(ISyncDataSet* pDataSet) {
         capacity = kNameCapacity;
         pDataSet->GetLocalPath(name, path, &capacity);
         const QString strName = FromU16(name);
-        InsertItem(FromU16(path), ItemKindOf(strName), id, created, -1, true);
+        // The records stand in the order their captures arrived: placed as
+        // their reports were, they show as they did after that sync.
+        InsertItem(FromU16(path), ItemKindOf(strName), id, created, CPreviewItemList::kTop, true);
     }
 }
 
 void CPreviewDlg::SetMode(bool bWide) {
     m_bWide = bWide;
-    for (auto& item : m_items) item->m_pCell->SetMode(bWide);
-    m_layout.Compute(width(), height(), ItemCount(), 0, bWide);
+    m_pCoordinator->SetWide(bWide);
+    for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->m_pCell->SetMode(bWide);
+    m_layout.Compute(width(), height(), m_items.Count(), 0, bWide);
     m_layout.SetFirstIndex(0);
     Redraw();
 }
 
 void CPreviewDlg::LayOut() {
-    m_layout.Compute(width(), height(), ItemCount(), m_layout.ScrollOffset(), m_bWide);
+    m_layout.Compute(width(), height(), m_items.Count(), m_layout.ScrollOffset(), m_bWide);
     // A list that shrank (removals, a larger window) may leave the offset past its end.
     const int offset = m_layout.ScrollOffset();
     if (m_layout.SetScrollOffset(offset) != offset)
-        m_layout.Compute(width(), height(), ItemCount(), m_layout.ScrollOffset(), m_bWide);
+        m_layout.Compute(width(), height(), m_items.Count(), m_layout.ScrollOffset(), m_bWide);
 }
 
 // The panel draws straight into the main window's picture, clipped to its
@@ -220,18 +197,21 @@ void CPreviewDlg::RenderInto(QPainter& dc, int x, int y) {
 void CPreviewDlg::DrawCells(QPainter& dc) {
     const int first = m_layout.FirstIndex();
     const int end = m_layout.DrawnEnd();
-    std::vector<CMediaPlayer*> drawn;
+    std::vector<std::int64_t> drawn;
     drawn.reserve(static_cast<size_t>(std::max(end - first, 0)));
-    for (int i = first; i < end; ++i)
-        drawn.push_back(m_items[static_cast<size_t>(i)]->m_pCell.get());
+    for (int i = first; i < end; ++i) drawn.push_back(m_items.FileIdAt(i));
     // Cells that left the view let go of their pictures (and queued decodes).
-    for (CMediaPlayer* cell : m_drawnCells)
-        if (std::find(drawn.begin(), drawn.end(), cell) == drawn.end()) cell->DropPicture();
-    m_drawnCells = drawn;
+    for (size_t slot = 0; slot < m_vecDrawnIds.size(); ++slot) {
+        const std::int64_t id = m_vecDrawnIds[slot];
+        if (std::find(drawn.begin(), drawn.end(), id) != drawn.end()) continue;
+        if (PreviewItem* item = m_items.Item(DrawnItemIndex(slot))) item->m_pCell->DropPicture();
+    }
+    m_vecDrawnIds = std::move(drawn);
+    m_drawnLayout = m_layout;
     // Unselected first, so a selected card's border lies on top.
     for (const bool selected : {false, true}) {
         for (int i = first; i < end; ++i) {
-            const PreviewItem& item = *m_items[static_cast<size_t>(i)];
+            const PreviewItem& item = *m_items.Item(i);
             if (item.m_pCell->m_bSelected != selected) continue;
             const QPoint origin = m_layout.CellOrigin(i);
             item.m_pCell->Draw(dc, origin.x(), origin.y(), item.m_strTime);
@@ -241,77 +221,28 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
     for (CMediaPlayer* cell : drawn) WakeSpinnerFor(*cell);
 }
 
-void CPreviewDlg::SelectItem(int nIndex, bool bKeep) {
-    if (nIndex < 0 || nIndex >= ItemCount()) return;
-    if (!bKeep) ClearSelection();
-    m_items[static_cast<size_t>(nIndex)]->m_pCell->m_bSelected = true;
+int CPreviewDlg::DrawnItemIndex(size_t slot) const {
+    if (slot >= m_vecDrawnIds.size()) return -1;
+    return m_items.ResolveItem(m_drawnLayout.FirstIndex() + static_cast<int>(slot),
+                               m_vecDrawnIds[slot]);
 }
 
-void CPreviewDlg::ClearSelection() {
-    for (auto& item : m_items) item->m_pCell->m_bSelected = false;
-}
-
-int CPreviewDlg::FirstSelected() const {
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->m_pCell->m_bSelected) return static_cast<int>(i);
-    return -1;
+int CPreviewDlg::HitItem(const QPoint& pt, int* pnDrawn) const {
+    const int drawnIndex = m_drawnLayout.HitTest(pt);
+    if (pnDrawn != nullptr) *pnDrawn = drawnIndex;
+    if (drawnIndex < 0) return -1;
+    return DrawnItemIndex(static_cast<size_t>(drawnIndex - m_drawnLayout.FirstIndex()));
 }
 
 bool CPreviewDlg::UpdateHover(const QPoint& pt) {
     bool changed = false;
     // Only drawn cells have a picture rectangle worth testing; the others
     // keep whatever look they had until they are drawn again.
-    for (int i = m_layout.FirstIndex(); i < m_layout.DrawnEnd() && i < ItemCount(); ++i)
-        changed = m_items[static_cast<size_t>(i)]->m_pCell->UpdateLook(pt) || changed;
+    for (size_t slot = 0; slot < m_vecDrawnIds.size(); ++slot)
+        if (PreviewItem* item = m_items.Item(DrawnItemIndex(slot)))
+            changed = item->m_pCell->UpdateLook(pt) || changed;
     if (changed) Redraw();
     return changed;
-}
-
-void CPreviewDlg::MarkItemCopied(int nIndex) {
-    if (nIndex < 0 || nIndex >= ItemCount()) return;
-    m_items[static_cast<size_t>(nIndex)]->m_pCell->m_bCopied = true;
-    Redraw();
-}
-
-void CPreviewDlg::OpenItem(int nIndex) {
-    if (nIndex < 0 || nIndex >= ItemCount()) return;
-    const PreviewItem& item = *m_items[static_cast<size_t>(nIndex)];
-    if (!item.m_pCell->m_bLoaded) return;
-    HideActionPads();
-    if (m_pTextViewer->isVisible()) m_pTextViewer->Close();
-    if (m_pImageViewer->isVisible()) m_pImageViewer->Close();
-    if (m_pRecPlayer->isVisible()) m_pRecPlayer->Close();
-    switch (item.m_nKind) {
-        case kKindText:
-            m_pTextViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId);
-            ActivateWindow(*m_pTextViewer);
-            m_pTextViewer->TextEdit().setFocus();
-            break;
-        case kKindImage:
-            if (m_pImageViewer->Open(item.m_strLocalPath, nIndex, item.m_nFileId))
-                ActivateWindow(*m_pImageViewer);
-            break;
-        case kKindRecording: {
-            const char16_t* tag =
-                m_pDataSet != nullptr ? m_pDataSet->GetFileTag(item.m_nFileId) : nullptr;
-            if (m_pRecPlayer->Open(item.m_strLocalPath, nIndex, item.m_nFileId,
-                                   tag != nullptr ? FromU16(tag) : QString())) {
-                ActivateWindow(*m_pRecPlayer);
-                m_pRecPlayer->TitleEdit().setFocus();
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-void CPreviewDlg::CloseViewersOf(std::int64_t nFileId) {
-    // The whole 64-bit id: ids may differ only in their upper half.
-    if (m_pTextViewer->isVisible() && m_pTextViewer->ItemId() == nFileId) m_pTextViewer->Close();
-    if (m_pImageViewer->isVisible() && m_pImageViewer->ItemId() == nFileId) m_pImageViewer->Close();
-    // Also when Escape faded it out: the recording must not play on.
-    if (m_pRecPlayer->HasMedia() && m_pRecPlayer->ItemId() == nFileId) m_pRecPlayer->Close();
 }
 
 void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y) {
@@ -321,105 +252,13 @@ void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect,
 
 void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect, int x, int y,
                                 bool bCtrl) {
-    QWidget* main = window();
-    const QRect rcMain = main != nullptr ? main->frameGeometry() : QRect();
-    const QPoint anchor = CPanelLayout::ActionPadAnchor(QPoint(x, y), rcMain, m_bWide);
-    if (!bFromViewer) HideActionPads();
-    if (nIndex < 0 || nIndex >= ItemCount()) return;
-    const bool bFromPanel = !bFromViewer;
-    auto place = [&](CActionPad& pad, const QSize& size) {
-        pad.move(CPanelLayout::ActionPadPosition(anchor, size, bFromViewer, m_bWide, rcMain));
-    };
-    auto fillList = [&](bool bSelection) {
-        m_pListPad->ClearItems();
-        if (!bSelection) {
-            m_pListPad->AddItem(nIndex);
-            return;
-        }
-        for (int i = 0; i < ItemCount(); ++i)
-            if (m_items[static_cast<size_t>(i)]->m_pCell->m_bSelected) m_pListPad->AddItem(i);
-    };
-
-    if (bCtrl && bMultiSelect) {
-        if (m_pSinglePad->isVisible()) {
-            fillList(true);
-            place(*m_pListPad, kListPadSize);
-            m_pListPad->ShowPad(true, true);
-            m_pSinglePad->ShowPad(false, bFromPanel);
-        } else if (m_pListPad->isVisible()) {
-            fillList(true);
-            if (bFromPanel) m_pListPad->setFocus();
-        } else {
-            fillList(true);
-            place(*m_pListPad, kListPadSize);
-            Redraw();
-            m_pListPad->ShowPad(true, bFromPanel);
-        }
-    } else {
-        const bool bRecording = m_items[static_cast<size_t>(nIndex)]->m_nKind == kKindRecording;
-        CActionPad& pad = bRecording ? static_cast<CActionPad&>(*m_pListPad) : *m_pSinglePad;
-        pad.ResetIdleCount();
-        if (pad.isVisible() && pad.IsFromPanel() == bFromPanel) return;
-        if (pad.isVisible()) pad.ShowPad(false, bFromPanel);
-        if (bRecording)
-            fillList(false);
-        else
-            m_pSinglePad->SetItem(nIndex, FileIdAt(nIndex));
-        place(pad, bRecording ? kListPadSize : kSinglePadSize);
-        Redraw();
-        pad.ShowPad(true, bFromPanel);
-    }
-    if (bFromPanel) {
-        CActionPad& shown =
-            m_pListPad->isVisible() ? static_cast<CActionPad&>(*m_pListPad) : *m_pSinglePad;
-        ActivateWindow(shown);
-        shown.setFocus();
-    }
-}
-
-void CPreviewDlg::HideActionPads() {
-    for (CActionPad* pad :
-         {static_cast<CActionPad*>(m_pSinglePad), static_cast<CActionPad*>(m_pListPad)})
-        if (pad->isVisible()) pad->ShowPad(false, true);
-}
-
-void CPreviewDlg::ShowViewerPad(int nIndex, std::int64_t nItemId) {
-    ShowActionPad(ResolveItem(nIndex, nItemId), true, false, 0, 0, false);
-}
-
-QRect CPreviewDlg::SinglePadRect() const {
-    return m_pSinglePad->isVisible() ? m_pSinglePad->frameGeometry() : QRect();
-}
-
-QRect CPreviewDlg::ListPadRect() const {
-    return m_pListPad->isVisible() ? m_pListPad->frameGeometry() : QRect();
-}
-
-void CPreviewDlg::SetItemTag(int nIndex, std::int64_t nItemId, const QString& strTag) {
-    // Reports may have moved the item since the player opened it; a deleted
-    // one (also one marked for removal) has no record left to tag.
-    const PreviewItem* item = Item(ResolveItem(nIndex, nItemId));
-    if (item == nullptr || item->m_nRemove != 0 || m_pDataSet == nullptr) return;
-    const std::int64_t id = item->m_nFileId;
-    const std::u16string tag = strTag.toStdU16String();
-    m_pDataSet->SetFileTag(id, tag.c_str());
-    if (m_fnSyncRequested) m_fnSyncRequested();
-}
-
-int CPreviewDlg::ResolveItem(int nIndex, std::int64_t nItemId) const {
-    if (FileIdAt(nIndex) == nItemId && nItemId != 0) return nIndex;
-    return nItemId != 0 ? FindItem(nItemId) : -1;
-}
-
-QString CPreviewDlg::ItemPath(int nIndex) const {
-    const PreviewItem* item = Item(nIndex);
-    return item != nullptr ? item->m_strLocalPath : QString();
+    m_pCoordinator->ShowActionPad(nIndex, bFromViewer, bMultiSelect, x, y, bCtrl);
 }
 
 bool CPreviewDlg::OnSpinTick() {
     bool turned = false;
-    for (int i = m_layout.FirstIndex(); i < m_layout.DrawnEnd() && i < ItemCount(); ++i)
-        turned = m_items[static_cast<size_t>(i)]->m_pCell->Spin() || turned;
+    for (int i = m_layout.FirstIndex(); i < m_layout.DrawnEnd(); ++i)
+        if (PreviewItem* item = m_items.Item(i)) turned = item->m_pCell->Spin() || turned;
     // Once more after the last one stopped, so it is left drawn at rest.
     const bool redraw = turned || m_bSpinning;
     m_bSpinning = turned;
@@ -448,27 +287,10 @@ void CPreviewDlg::OnScrollBarFadeTick() {
     if (m_scrollBar.Fade() == CSkinScrollBar::kFadeHidden) m_timerFade.stop();
 }
 
-void CPreviewDlg::RemoveMarkedItems() {
-    bool removed = false;
-    for (auto it = m_items.begin(); it != m_items.end();) {
-        const PreviewItem& item = **it;
-        if (item.m_nRemove == 0) {
-            ++it;
-            continue;
-        }
-        // Whether the local copy could be deleted is not looked at: the record
-        // goes either way, and the next pass deletes the remote copy. A path
-        // naming a folder (an odd name) is never removed: unlink only.
-        if (IsPlainPath(item.m_strLocalPath)) QFile::remove(item.m_strLocalPath);
-        if (item.m_nKind == kKindImage) m_pThumbnails->Remove(item.m_strLocalPath);
-        if (m_pDataSet != nullptr) m_pDataSet->RemoveLocalFile(item.m_nFileId);
-        m_drawnCells.erase(
-            std::remove(m_drawnCells.begin(), m_drawnCells.end(), item.m_pCell.get()),
-            m_drawnCells.end());
-        it = m_items.erase(it);
-        removed = true;
-    }
-    if (removed && m_fnSyncRequested) m_fnSyncRequested();
+bool CPreviewDlg::RemoveMarkedItems() {
+    if (!m_items.RemoveMarked()) return false;
+    if (m_fnSyncRequested) m_fnSyncRequested();
+    return true;
 }
 
 QString CPreviewDlg::TimeLabel(std::int64_t t) {
@@ -515,9 +337,9 @@ void CPreviewDlg::mousePressEvent(QMouseEvent* e) {
         Redraw();
         return;
     }
-    const int index = m_layout.HitTest(pt);
+    const int index = HitItem(pt);
     if (index >= 0) {
-        SelectItem(index, e->modifiers() & Qt::ControlModifier);
+        m_items.SelectItem(index, e->modifiers() & Qt::ControlModifier);
         UpdateHover(pt);
         Redraw();
     }
@@ -553,11 +375,13 @@ void CPreviewDlg::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) {
         if (e->button() == Qt::RightButton) {
             const QPoint pt = e->position().toPoint();
-            const int index = m_layout.HitTest(pt);
+            int drawnIndex = -1;
+            const int index = HitItem(pt, &drawnIndex);
             if (index < 0) return;
-            SelectItem(index, e->modifiers() & Qt::ControlModifier);
+            m_items.SelectItem(index, e->modifiers() & Qt::ControlModifier);
             UpdateHover(pt);
-            const QPoint origin = mapToGlobal(m_layout.CellOrigin(index));
+            // The pad goes beside the card where it was seen.
+            const QPoint origin = mapToGlobal(m_drawnLayout.CellOrigin(drawnIndex));
             ShowActionPad(index, false, true, origin.x(), origin.y(),
                           e->modifiers() & Qt::ControlModifier);
             Redraw();
@@ -579,11 +403,11 @@ void CPreviewDlg::mouseDoubleClickEvent(QMouseEvent* e) {
         Redraw();
         return;
     }
-    const int index = m_layout.HitTest(pt);
+    const int index = HitItem(pt);
     m_ptPress = QPoint();  // a double-click starts no drag
     if (index >= 0) {
-        SelectItem(index, true);
-        OpenItem(index);
+        m_items.SelectItem(index, true);
+        m_pCoordinator->OpenItem(index);
     }
     Redraw();
 }
@@ -601,11 +425,11 @@ void CPreviewDlg::keyPressEvent(QKeyEvent* e) {
     if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
         return QWidget::keyPressEvent(e);
     LayOut();
-    const int target =
-        CPanelLayout::ArrowTarget(key, FirstSelected(), ItemCount(), m_layout.Columns());
+    const int target = CPanelLayout::ArrowTarget(key, m_items.FirstSelected(), m_items.Count(),
+                                                 m_layout.Columns());
     if (target < 0) return;
     m_layout.ScrollForTarget(target);
-    SelectItem(target, e->modifiers() & Qt::ControlModifier);
+    m_items.SelectItem(target, e->modifiers() & Qt::ControlModifier);
     LayOut();
     UpdateHover(QPoint(0, 0));
     Redraw();

@@ -14,5 +14,6 @@ struct PreviewItem {
     QString m_strTime;                      // the created time as shown under the item
     int m_nKind = 0;                        // ItemKind: 1 text, 2 image, 4 recording, 0 other
     std::int64_t m_nFileId = 0;
-    int m_nRemove = 0;  // 1: removed at the next rendering
+    std::int64_t m_nCreatedTime = 0;  // seconds since 1970: the panel's order, newest first
+    int m_nRemove = 0;                // 1: removed at the next rendering
 };

@@ -2,7 +2,6 @@
 
 #include <uikit/ui_strings.h>
 
-#include <string>
 #include <utility>
 
 #include <QCloseEvent>
@@ -72,7 +71,6 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
         if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
     });
     m_pSnapshotWnd = new CShadowDlg(this);
-    m_pPreview->SetDrawnByParent(true);
     m_pPreview->show();
 
     const QImage icon = LoadPicture(kIcon, kResIco);
@@ -174,6 +172,9 @@ void CQuilloryDlg::Shutdown() {
     m_timerShown.stop();
     // The worker posts to this window: it must be gone before the window is.
     if (m_bWorkerStarted) m_services.pWorker->Stop();
+    // A deletion not yet applied reaches the data set before the program
+    // ends; the next start's pass removes the remote copy.
+    m_pPreview->RemoveMarkedItems();
 }
 
 // ---- placement --------------------------------------------------------------
@@ -205,7 +206,10 @@ void CQuilloryDlg::PlaceShadow(const QRect& rc, bool bResize) {
     m_pShadow->setGeometry(shadow);
 }
 
-void CQuilloryDlg::ShowShadow() { m_pShadow->show(); }
+void CQuilloryDlg::ShowShadow() {
+    PlaceShadow(geometry(), false);
+    m_pShadow->show();
+}
 
 void CQuilloryDlg::LayoutControls(int cx, int cy) {
     m_pPreview->setGeometry(CMainLayout::PanelRect(cx, cy));
@@ -398,6 +402,8 @@ void CQuilloryDlg::OnMinimise() {
 }
 
 void CQuilloryDlg::OnDisplayMode() {
+    // A pad stands beside a card of the old mode's layout.
+    m_pPreview->HideActionPads();
     AnimateShow(false);
     const bool wide = !m_pPreview->IsWide();
     SetDisplayMode(wide);
@@ -407,7 +413,6 @@ void CQuilloryDlg::OnDisplayMode() {
     m_pShadow->Painter().LoadBackground(wide ? kWideShadow : kNarrowShadow);
     m_pShadow->Painter().Render(false, 0);
     AnimateShow(true);
-    PlaceShadow(geometry(), false);
     ShowShadow();
     ActivateWindow(*this);
     setFocus();
@@ -425,15 +430,6 @@ void CQuilloryDlg::OnSync() {
 void CQuilloryDlg::OnAccount() { m_pLogoutDlg->ShowCard(this, m_services.strAccountId); }
 
 void CQuilloryDlg::LoadItems() { m_pPreview->LoadItems(m_services.pDataSet); }
-
-void CQuilloryDlg::SetItemTag(int nIndex, const QString& strTag) {
-    const std::int64_t id = m_pPreview->FileIdAt(nIndex);
-    if (m_services.pDataSet != nullptr) {
-        const std::u16string tag = strTag.toStdU16String();
-        m_services.pDataSet->SetFileTag(id, tag.c_str());
-    }
-    if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
-}
 
 // ---- timers and the worker ----------------------------------------------------
 
@@ -552,7 +548,6 @@ void CQuilloryDlg::changeEvent(QEvent* event) {
         m_pShadow->hide();
     } else if (change->oldState().testFlag(Qt::WindowMinimized)) {
         repaint();
-        PlaceShadow(geometry(), false);
         ShowShadow();
     }
 }
@@ -570,7 +565,6 @@ bool CQuilloryDlg::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && isVisible() &&
         !windowState().testFlag(Qt::WindowMinimized) && !m_pSnapshotWnd->isVisible() &&
         !m_timerShown.isActive() && !m_bEnded) {
-        PlaceShadow(geometry(), false);
         ShowShadow();
         setFocus();
     }

@@ -83,7 +83,8 @@ public:
     // Ends the modal run (also before it started: Exec then returns at once).
     void EndDialog(int nResult);
     bool IsEnded() const { return m_bEnded; }
-    // Stops the worker and the timers; the destructor calls it. Safe twice.
+    // Stops the worker and the timers and applies deletions still pending;
+    // the destructor calls it. Safe twice.
     void Shutdown();
 
     void SetDisplayMode(bool bWide);
@@ -92,8 +93,6 @@ public:
     void AnimateShow(bool bShow);
     void CaptureSnapshot();
     void LoadItems();
-    // The tag of the item at nIndex (the audio player's); a sync follows.
-    void SetItemTag(int nIndex, const QString& strTag);
 
     // Button commands.
     void OnCommand(int nId);
@@ -158,6 +157,7 @@ private:
     void ComposeInto(QImage& target, bool bStrip);
     void DrawBackground(QPainter& dc, int cx, int cy);
     void DrawButtons(QPainter& dc);
+    // Places the drop shadow around the window where it stands and shows it.
     void ShowShadow();
     void Slide(bool bShow);
     void WaitPainting(int ms);

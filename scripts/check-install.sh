@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# check-install.sh BUILD_DIR: installs a built tree into a temporary prefix and checks it as
-# a user would meet it: the layout, the desktop entry, libraries found beside the program
-# (not in the build tree), and the installed program started on a virtual screen until its
-# login window shows. Then makes the Debian package, checks its dependencies and, as root,
-# installs it with apt-get, starts /usr/bin/quillory the same way and removes it again.
+# check-install.sh BUILD_DIR: checks that the CA certificates are installed, then installs a
+# built tree into a temporary prefix and checks it as a user would meet it: the layout, the
+# desktop entry, libraries found beside the program (not in the build tree), and the installed
+# program started on a virtual screen until its login window shows. Then makes the Debian
+# package, checks its dependencies (the CA certificates among them) and, as root, installs it
+# with apt-get, starts /usr/bin/quillory the same way and removes it again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:?usage: check-install.sh BUILD_DIR}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check-install: $*" >&2; exit 1; }
+
+# Without the CA bundle no sign-in can verify the service: the setup installs it.
+dpkg-query -W -f='${Status}' ca-certificates 2>/dev/null | grep -q "install ok installed" ||
+  fail "ca-certificates is not installed (scripts/install-packages.sh installs it)"
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -56,7 +61,7 @@ echo "check-install: the installed program shows its login window"
   { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 deb=$(ls "$work"/package/quillory_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libcurl gstreamer1.0-libav gstreamer1.0-plugins-good; do
+for needed in libqt6widgets6 libcurl gstreamer1.0-libav gstreamer1.0-plugins-good ca-certificates; do
   [[ "$depends" == *"$needed"* ]] || fail "the package does not depend on $needed: $depends"
 done
 dpkg-deb -c "$deb" >"$work/contents"

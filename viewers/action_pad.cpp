@@ -100,7 +100,7 @@ void CActionPad::OnIdleTick(const QPoint& ptCursor) {
     if (!frameGeometry().contains(ptCursor)) ++m_nIdleTicks;
 }
 
-void CActionPad::ExportItems(const std::vector<std::pair<int, std::int64_t>>& items) {
+void CActionPad::ExportItems(std::vector<std::pair<int, std::int64_t>> items) {
     // The pad stays above every window, the chooser would open under it.
     ShowPad(false, true);
     const QString folder = m_fnChooseFolder(this, kChooserTitle);

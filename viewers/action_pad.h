@@ -70,7 +70,9 @@ protected:
                             const QPoint& at);
     // Hides the pad, then exports the items, each named by its position and
     // id, in order, after one folder choice (none when it was cancelled).
-    void ExportItems(const std::vector<std::pair<int, std::int64_t>>& items);
+    // The items are taken by value when Export is pressed: while the chooser
+    // is open a viewer may refill the pad for its own item.
+    void ExportItems(std::vector<std::pair<int, std::int64_t>> items);
 
     void OnInvalidate() override;
     bool event(QEvent* event) override;

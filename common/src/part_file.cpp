@@ -38,7 +38,7 @@ std::string ReplacementFilePrefix(std::string_view targetName) {
 }
 
 int CreateMarkedFile(const std::filesystem::path& folder, std::string_view prefix,
-                     std::string& strPath) {
+                     std::string& strPath, unsigned nMode) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     const std::string strPrefix = (folder / std::string(prefix)).string();
     // The letters need only differ from others' (O_EXCL refuses any name in use). One engine
@@ -49,7 +49,8 @@ int CreateMarkedFile(const std::filesystem::path& folder, std::string_view prefi
         strPath = strPrefix;
         for (std::size_t i = 0; i < kPartRandomLength; ++i)
             strPath += kLetters[random() % (sizeof kLetters - 1)];
-        const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              static_cast<mode_t>(nMode));
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;

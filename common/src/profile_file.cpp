@@ -46,8 +46,10 @@ static std::string ErrorText(int error) {
 bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes,
                         std::string* pstrError) {
     std::string temp;
-    const int fd = CreateMarkedFile(path.parent_path().empty() ? "." : path.parent_path(),
-                                    ReplacementFilePrefix(path.filename().string()), temp);
+    const int fd =
+        CreateMarkedFile(path.parent_path().empty() ? "." : path.parent_path(),
+                         ReplacementFilePrefix(path.filename().string()), temp,
+                         0600);  // the records and the remembered password are the user's alone
     if (fd < 0) {
         if (pstrError)
             *pstrError = "cannot create a file beside " + path.string() + ": " + ErrorText(errno);

@@ -90,13 +90,13 @@ TEST_F(PanelCloud, ACaptureDeletedThroughItsPadIsGoneLocallyAndRemovedByTheNextP
     Connect();
     const int index = panel->FindItem(goneId);
     ASSERT_GE(index, 0);
-    const QString local = panel->ItemPath(index);
+    const QString local = panel->Items().ItemPath(index);
     ASSERT_TRUE(QFile::exists(local)) << local.toStdString();
 
     QTest::mouseClick(panel, Qt::RightButton, Qt::NoModifier, CellCentre(index));
-    ASSERT_TRUE(panel->SinglePad().isVisible());
+    ASSERT_TRUE(panel->Coordinator().SinglePad().isVisible());
     cloud.ClearRequests();
-    panel->SinglePad().OnDelete();
+    panel->Coordinator().SinglePad().OnDelete();
     Render();
     EXPECT_FALSE(QFile::exists(local));
     EXPECT_EQ(panel->FindItem(goneId), -1);
@@ -118,7 +118,7 @@ TEST_F(PanelCloud, ATitleTypedInThePlayerIsTheRecordingsTagAfterTheNextPass) {
     ASSERT_GE(index, 0);
 
     QTest::mouseDClick(panel, Qt::LeftButton, Qt::NoModifier, CellCentre(index));
-    CRecPlayer& player = panel->RecPlayer();
+    CRecPlayer& player = panel->Coordinator().RecPlayer();
     ASSERT_TRUE(player.isVisible());
     EXPECT_EQ(player.TitleEdit().text(), QStringLiteral("memo.mp3")) << "no tag yet: the file name";
     const QString title = QStringLiteral("Dentist on Friday 牙医");

@@ -143,7 +143,8 @@ TEST_F(MainWindowSyncTest, RemovalsAndTagsAskForOnePassEach) {
     EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{51, 52}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 2; }));
 
-    dlg.SetItemTag(0, QStringLiteral("tag"));
+    // As the audio player stores a title: by position and id.
+    dlg.Panel()->Coordinator().SetItemTag(0, 53, QStringLiteral("tag"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 3; }));
     EXPECT_EQ(dataSet.Tags().at(0).first, 53);
     // Nothing else asked for one.
@@ -185,7 +186,8 @@ TEST(MainWindowNoWorker, WorksWithoutSyncs) {
     CQuilloryDlg dlg(MakeServices(&dataSet, &log));
     dlg.OnInitDialog();
     dlg.OnCommand(CQuilloryDlg::IDC_SYNC);
-    dlg.SetItemTag(0, QStringLiteral("x"));
+    dlg.Panel()->InsertItem("/nowhere/a.m4a", 4, 61, 0, -1, true);
+    dlg.Panel()->Coordinator().SetItemTag(0, 61, QStringLiteral("x"));
     EXPECT_FALSE(dlg.IsSyncing());
     EXPECT_FALSE(dlg.IsSpinning());
     EXPECT_TRUE(dlg.isVisible());

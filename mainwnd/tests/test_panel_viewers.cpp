@@ -64,7 +64,7 @@ protected:
         panel->InsertItem(path, kKindRecording, id, 0, position, true);
     }
     void Retitle(const QString& title) {
-        COwnEdit& edit = panel->RecPlayer().TitleEdit();
+        COwnEdit& edit = panel->Coordinator().RecPlayer().TitleEdit();
         edit.selectAll();
         edit.del();
         QTest::keyClicks(&edit, title);
@@ -94,19 +94,19 @@ TEST_F(PanelViewersTest, EachKindOpensInItsViewerOneAtATimeWithThePadBesideIt) {
     AddPicture("pic.png", 2);
 
     DoubleClick(0);
-    ASSERT_TRUE(panel->TextViewer().isVisible());
-    EXPECT_EQ(panel->TextViewer().Text(), QStringLiteral("hello"));
-    EXPECT_EQ(panel->TextViewer().ItemId(), 1);
-    EXPECT_TRUE(panel->SinglePad().isVisible());
-    EXPECT_FALSE(panel->SinglePad().IsFromPanel());
-    EXPECT_EQ(panel->SinglePad().m_nItemId, 1);
+    ASSERT_TRUE(panel->Coordinator().TextViewer().isVisible());
+    EXPECT_EQ(panel->Coordinator().TextViewer().Text(), QStringLiteral("hello"));
+    EXPECT_EQ(panel->Coordinator().TextViewer().ItemId(), 1);
+    EXPECT_TRUE(panel->Coordinator().SinglePad().isVisible());
+    EXPECT_FALSE(panel->Coordinator().SinglePad().IsFromPanel());
+    EXPECT_EQ(panel->Coordinator().SinglePad().m_nItemId, 1);
 
     DoubleClick(1);
-    EXPECT_FALSE(panel->TextViewer().isVisible());
-    ASSERT_TRUE(panel->ImageViewer().isVisible());
-    EXPECT_EQ(panel->ImageViewer().ItemId(), 2);
-    EXPECT_EQ(panel->ImageViewer().Picture().size(), QSize(120, 80));
-    EXPECT_EQ(panel->SinglePad().m_nItemId, 2);
+    EXPECT_FALSE(panel->Coordinator().TextViewer().isVisible());
+    ASSERT_TRUE(panel->Coordinator().ImageViewer().isVisible());
+    EXPECT_EQ(panel->Coordinator().ImageViewer().ItemId(), 2);
+    EXPECT_EQ(panel->Coordinator().ImageViewer().Picture().size(), QSize(120, 80));
+    EXPECT_EQ(panel->Coordinator().SinglePad().m_nItemId, 2);
 }
 
 TEST_F(PanelViewersTest, APictureThatCannotBeDecodedOpensNothing) {
@@ -120,26 +120,26 @@ TEST_F(PanelViewersTest, APictureThatCannotBeDecodedOpensNothing) {
     file.close();
     panel->InsertItem(path, kKindImage, 3, 0, -1, true);
     DoubleClick(0);
-    EXPECT_FALSE(panel->ImageViewer().isVisible());
-    EXPECT_FALSE(panel->SinglePad().isVisible());
+    EXPECT_FALSE(panel->Coordinator().ImageViewer().isVisible());
+    EXPECT_FALSE(panel->Coordinator().SinglePad().isVisible());
 }
 
 TEST_F(PanelViewersTest, DeletingTheShownCaptureClosesItsViewerAndOnlyThat) {
     AddText("low.txt", "low", kLowId);
     AddText("high.txt", "high", kHighId);
     DoubleClick(1);
-    ASSERT_TRUE(panel->TextViewer().isVisible());
+    ASSERT_TRUE(panel->Coordinator().TextViewer().isVisible());
 
     // An id equal in its lower half only leaves the viewer open.
     panel->MarkItemForRemoval(0, true);
-    EXPECT_TRUE(panel->TextViewer().isVisible());
+    EXPECT_TRUE(panel->Coordinator().TextViewer().isVisible());
 
     // The pad beside the viewer deletes the shown capture: the viewer goes.
-    panel->SinglePad().OnDelete();
-    EXPECT_FALSE(panel->TextViewer().isVisible());
-    EXPECT_FALSE(panel->SinglePad().isVisible());
+    panel->Coordinator().SinglePad().OnDelete();
+    EXPECT_FALSE(panel->Coordinator().TextViewer().isVisible());
+    EXPECT_FALSE(panel->Coordinator().SinglePad().isVisible());
     Render();
-    EXPECT_EQ(panel->ItemCount(), 0);
+    EXPECT_EQ(panel->Items().Count(), 0);
     EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{kLowId, kHighId}));
 }
 
@@ -147,32 +147,32 @@ TEST_F(PanelViewersTest, ARemovalReportClosesThePictureViewerShowingIt) {
     AddPicture("a.png", 7);
     AddPicture("b.png", 8);
     DoubleClick(1);
-    ASSERT_TRUE(panel->ImageViewer().isVisible());
+    ASSERT_TRUE(panel->Coordinator().ImageViewer().isVisible());
     // What the sync client does with a removal report.
     panel->MarkItemForRemoval(panel->FindItem(8), true);
-    EXPECT_FALSE(panel->ImageViewer().isVisible());
-    EXPECT_TRUE(panel->ImageViewer().Picture().isNull());
+    EXPECT_FALSE(panel->Coordinator().ImageViewer().isVisible());
+    EXPECT_TRUE(panel->Coordinator().ImageViewer().Picture().isNull());
 }
 
 TEST_F(PanelViewersTest, ARecordingPlaysUnderItsTagWithTheListPadAndANewTitleBecomesItsTag) {
     dataSet.SetFileTag(kHighId, u"Groceries");
     AddRecording("memo.m4a", kHighId);
     DoubleClick(0);
-    CRecPlayer& player = panel->RecPlayer();
+    CRecPlayer& player = panel->Coordinator().RecPlayer();
     ASSERT_TRUE(player.isVisible());
     EXPECT_EQ(player.TitleEdit().text(), QStringLiteral("Groceries"));
     EXPECT_EQ(engine->calls, (QStringList{"open " + folder.filePath("memo.m4a"), "play"}));
     // A recording's pad is the list pad, beside the main window.
-    EXPECT_TRUE(panel->ListPad().isVisible());
-    EXPECT_FALSE(panel->ListPad().IsFromPanel());
-    EXPECT_EQ(panel->ListPad().Items(), std::vector<int>{0});
-    EXPECT_FALSE(panel->SinglePad().isVisible());
-    EXPECT_EQ(panel->ListPadRect(), panel->ListPad().frameGeometry());
+    EXPECT_TRUE(panel->Coordinator().ListPad().isVisible());
+    EXPECT_FALSE(panel->Coordinator().ListPad().IsFromPanel());
+    EXPECT_EQ(panel->Coordinator().ListPad().Items(), std::vector<int>{0});
+    EXPECT_FALSE(panel->Coordinator().SinglePad().isVisible());
+    EXPECT_EQ(panel->Coordinator().ListPadRect(), panel->Coordinator().ListPad().frameGeometry());
 
     Retitle(QStringLiteral("Shopping"));
     player.Close();
     EXPECT_FALSE(player.isVisible());
-    EXPECT_FALSE(panel->ListPad().isVisible());
+    EXPECT_FALSE(panel->Coordinator().ListPad().isVisible());
     EXPECT_EQ(dataSet.Tags().back(), std::make_pair(kHighId, std::u16string(u"Shopping")));
     EXPECT_EQ(syncRequests, 1);
 
@@ -188,13 +188,13 @@ TEST_F(PanelViewersTest, ARecordingPlaysUnderItsTagWithTheListPadAndANewTitleBec
 TEST_F(PanelViewersTest, ATitleGoesToItsRecordingAfterAReportMovedIt) {
     AddRecording("memo.mp3", kHighId);
     DoubleClick(0);
-    ASSERT_TRUE(panel->RecPlayer().isVisible());
+    ASSERT_TRUE(panel->Coordinator().RecPlayer().isVisible());
     // Two reports put new captures at the top meanwhile.
     panel->InsertItem("/nowhere/a.txt", kKindText, kLowId, 0, 0, true);
     panel->InsertItem("/nowhere/b.txt", kKindText, 9, 0, 0, true);
     ASSERT_EQ(panel->FindItem(kHighId), 2);
     Retitle(QStringLiteral("moved"));
-    panel->RecPlayer().Close();
+    panel->Coordinator().RecPlayer().Close();
     ASSERT_EQ(dataSet.Tags().size(), 1u);
     EXPECT_EQ(dataSet.Tags()[0], std::make_pair(kHighId, std::u16string(u"moved")));
 }
@@ -203,21 +203,21 @@ TEST_F(PanelViewersTest, OpeningAnotherCaptureClosesThePlayer) {
     AddRecording("memo.mp3", 1);
     AddText("note.txt", "hello", 2);
     DoubleClick(0);
-    ASSERT_TRUE(panel->RecPlayer().isVisible());
+    ASSERT_TRUE(panel->Coordinator().RecPlayer().isVisible());
     engine->calls.clear();
     DoubleClick(1);
-    EXPECT_FALSE(panel->RecPlayer().isVisible());
+    EXPECT_FALSE(panel->Coordinator().RecPlayer().isVisible());
     EXPECT_EQ(engine->calls, (QStringList{"stop", "close"}));
-    EXPECT_TRUE(panel->TextViewer().isVisible());
-    EXPECT_TRUE(panel->SinglePad().isVisible());
-    EXPECT_FALSE(panel->ListPad().isVisible());
+    EXPECT_TRUE(panel->Coordinator().TextViewer().isVisible());
+    EXPECT_TRUE(panel->Coordinator().SinglePad().isVisible());
+    EXPECT_FALSE(panel->Coordinator().ListPad().isVisible());
 }
 
 TEST_F(PanelViewersTest, DeletingTheRecordingStopsItAlsoAfterEscapeAndStoresNoTitle) {
     AddRecording("low.mp3", kLowId);
     AddRecording("high.mp3", kHighId);
     DoubleClick(1);
-    CRecPlayer& player = panel->RecPlayer();
+    CRecPlayer& player = panel->Coordinator().RecPlayer();
     ASSERT_TRUE(player.isVisible());
     QTest::keyClick(&player.TitleEdit(), Qt::Key_Escape);
     ASSERT_FALSE(player.isVisible());
@@ -233,14 +233,14 @@ TEST_F(PanelViewersTest, DeletingTheRecordingStopsItAlsoAfterEscapeAndStoresNoTi
     DoubleClick(0);
     ASSERT_EQ(player.ItemId(), kHighId);
     Retitle(QStringLiteral("never stored"));
-    panel->ListPad().OnDelete();
+    panel->Coordinator().ListPad().OnDelete();
     EXPECT_FALSE(player.isVisible());
     EXPECT_FALSE(player.HasMedia());
     EXPECT_FALSE(engine->bPlaying);
     EXPECT_TRUE(engine->strPath.isEmpty());
     EXPECT_TRUE(dataSet.Tags().empty());
     Render();
-    EXPECT_EQ(panel->ItemCount(), 0);
+    EXPECT_EQ(panel->Items().Count(), 0);
 }
 
 TEST_F(PanelViewersTest, ATextCardAndItsViewerShowTheSameText) {
@@ -258,11 +258,12 @@ TEST_F(PanelViewersTest, ATextCardAndItsViewerShowTheSameText) {
         SCOPED_TRACE(c.name);
         AddText(QString::fromLatin1(c.name) + ".txt", c.bytes, ++id);
         const int index = panel->FindItem(id);
-        panel->OpenItem(index);
-        ASSERT_TRUE(panel->TextViewer().isVisible());
-        EXPECT_EQ(panel->TextViewer().Text(), c.text);
-        EXPECT_EQ(panel->Item(index)->m_pCell->Text(), c.text);
-        panel->TextViewer().Close();
+        panel->Coordinator().OpenItem(index);
+        CTextPreview& viewer = panel->Coordinator().TextViewer();
+        ASSERT_TRUE(viewer.isVisible());
+        EXPECT_EQ(viewer.Text(), c.text);
+        EXPECT_EQ(panel->Items().Item(index)->m_pCell->Text(), c.text);
+        viewer.Close();
     }
 }
 

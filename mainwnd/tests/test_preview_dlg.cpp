@@ -2,6 +2,9 @@
 // set, and the removal step that runs when the panel is composed.
 #include <uikit/item_kind.h>
 
+#include <algorithm>
+
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "mainwnd/preview_dlg.h"
+#include "shell/tidewell_client.h"
 
 #include "support/fake_data_set.h"
 
@@ -45,7 +49,7 @@ protected:
 
 std::vector<std::int64_t> Ids(const CPreviewDlg& panel) {
     std::vector<std::int64_t> ids;
-    for (int i = 0; i < panel.ItemCount(); ++i) ids.push_back(panel.Item(i)->m_nFileId);
+    for (int i = 0; i < panel.Items().Count(); ++i) ids.push_back(panel.Items().Item(i)->m_nFileId);
     return ids;
 }
 
@@ -56,7 +60,7 @@ TEST_F(PreviewDlgTest, InsertsAtTheEndOrBeforeAnIndex) {
     panel.InsertItem("/d/d.png", kKindImage, 4, 0, 2, false);
     panel.InsertItem("/d/e.png", kKindImage, 5, 0, 99, false);  // past the end: appended
     EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{3, 1, 4, 2, 5}));
-    const PreviewItem* item = panel.Item(0);
+    const PreviewItem* item = panel.Items().Item(0);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->m_strLocalPath, "/d/c.png");
     EXPECT_EQ(item->m_nKind, kKindImage);
@@ -67,13 +71,13 @@ TEST_F(PreviewDlgTest, InsertsAtTheEndOrBeforeAnIndex) {
 TEST_F(PreviewDlgTest, ARenamedCaptureKeepsItsPlaceAndSelectionWithItsNewFile) {
     panel.InsertItem(MakeFile("old.txt"), kKindText, 1, 0, -1, true);
     panel.InsertItem(MakeFile("other.txt"), kKindText, 2, 0, -1, true);
-    panel.SelectItem(0, false);
+    panel.Items().SelectItem(0, false);
     const QString renamed = MakeFile("new.txt");
     panel.SetItemFile(0, renamed, kKindText);
     EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(panel.ItemPath(0), renamed);
-    EXPECT_TRUE(panel.Item(0)->m_pCell->m_bSelected);
-    EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
+    EXPECT_EQ(panel.Items().ItemPath(0), renamed);
+    EXPECT_TRUE(panel.Items().Item(0)->m_pCell->m_bSelected);
+    EXPECT_TRUE(panel.Items().Item(0)->m_pCell->m_bLoaded);
     // Deleting it afterwards removes the file it has now.
     panel.MarkItemForRemoval(0, false);
     Render();
@@ -88,20 +92,20 @@ TEST_F(PreviewDlgTest, FindsTheFirstItemWithAnId) {
     EXPECT_EQ(panel.FindItem(7), 0);
     EXPECT_EQ(panel.FindItem(8), 1);
     EXPECT_EQ(panel.FindItem(9), -1);
-    EXPECT_EQ(panel.FileIdAt(2), 8);
-    EXPECT_EQ(panel.FileIdAt(3), 0);
-    EXPECT_EQ(panel.FileIdAt(-1), 0);
-    EXPECT_EQ(panel.Item(3), nullptr);
+    EXPECT_EQ(panel.Items().FileIdAt(2), 8);
+    EXPECT_EQ(panel.Items().FileIdAt(3), 0);
+    EXPECT_EQ(panel.Items().FileIdAt(-1), 0);
+    EXPECT_EQ(panel.Items().Item(3), nullptr);
 }
 
 TEST_F(PreviewDlgTest, MarksTheFirstItemWithAnIdLoaded) {
     panel.InsertItem("/d/a.m4a", kKindRecording, 5, 0, -1, false);
     panel.InsertItem("/d/b.m4a", kKindRecording, 5, 0, -1, false);
     panel.MarkItemLoaded(6);  // unknown: nothing changes
-    EXPECT_FALSE(panel.Item(0)->m_pCell->m_bLoaded);
+    EXPECT_FALSE(panel.Items().Item(0)->m_pCell->m_bLoaded);
     panel.MarkItemLoaded(5);
-    EXPECT_TRUE(panel.Item(0)->m_pCell->m_bLoaded);
-    EXPECT_FALSE(panel.Item(1)->m_pCell->m_bLoaded);
+    EXPECT_TRUE(panel.Items().Item(0)->m_pCell->m_bLoaded);
+    EXPECT_FALSE(panel.Items().Item(1)->m_pCell->m_bLoaded);
 }
 
 TEST_F(PreviewDlgTest, MarkingIgnoresIndexesOutsideTheList) {
@@ -109,7 +113,7 @@ TEST_F(PreviewDlgTest, MarkingIgnoresIndexesOutsideTheList) {
     panel.MarkItemForRemoval(-1, true);
     panel.MarkItemForRemoval(1, false);
     Render();
-    EXPECT_EQ(panel.ItemCount(), 1);
+    EXPECT_EQ(panel.Items().Count(), 1);
     EXPECT_TRUE(dataSet.Removed().empty());
     EXPECT_EQ(syncRequests, 0);
 }
@@ -117,8 +121,8 @@ TEST_F(PreviewDlgTest, MarkingIgnoresIndexesOutsideTheList) {
 TEST_F(PreviewDlgTest, MarkedItemsStayUntilTheNextRendering) {
     panel.InsertItem(MakeFile("a.txt"), kKindText, 1, 0, -1, true);
     panel.MarkItemForRemoval(0, true);
-    EXPECT_EQ(panel.ItemCount(), 1);
-    EXPECT_EQ(panel.Item(0)->m_nRemove, 1);
+    EXPECT_EQ(panel.Items().Count(), 1);
+    EXPECT_EQ(panel.Items().Item(0)->m_nRemove, 1);
     EXPECT_TRUE(QFile::exists(folder.filePath("a.txt")));
 }
 
@@ -149,7 +153,7 @@ TEST_F(PreviewDlgTest, ARecordGoesEvenWhenItsLocalFileIsAlreadyGone) {
     panel.InsertItem(folder.filePath("never-written.txt"), kKindText, 21, 0, -1, true);
     panel.MarkItemForRemoval(0, false);
     Render();
-    EXPECT_EQ(panel.ItemCount(), 0);
+    EXPECT_EQ(panel.Items().Count(), 0);
     EXPECT_EQ(dataSet.Removed(), (std::vector<std::int64_t>{21}));
     EXPECT_EQ(syncRequests, 1);
 }
@@ -169,26 +173,27 @@ TEST_F(PreviewDlgTest, RemovalNeverDeletesAFileOutsideTheDataFolder) {
     ASSERT_TRUE(QDir(folder.path()).mkpath("Data/sub"));
     const QString victim = MakeFile("victim.txt");
     FakeDataSet damaged((folder.path() + "/Data").toStdU16String());
-    damaged.records = {{61, u"../victim.txt", 0}, {62, u"sub/../../victim.txt", 0}, {63, u"..", 0}};
+    damaged.records = {{61, u"../victim.txt", 3}, {62, u"sub/../../victim.txt", 2}, {63, u"..", 1}};
     CPreviewDlg loaded(nullptr, &damaged, [] {});
     loaded.LoadItems(&damaged);
-    ASSERT_EQ(loaded.ItemCount(), 3);
+    ASSERT_EQ(loaded.Items().Count(), 3);
     for (int i = 0; i < 3; ++i) loaded.MarkItemForRemoval(i, false);
     QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
     QPainter dc(&target);
     loaded.RenderInto(dc, 0, 0);
     EXPECT_TRUE(QFile::exists(victim));
-    EXPECT_EQ(loaded.ItemCount(), 0);
+    EXPECT_EQ(loaded.Items().Count(), 0);
     EXPECT_EQ(damaged.Removed(), (std::vector<std::int64_t>{61, 62, 63}));
 }
 
 TEST_F(PreviewDlgTest, LoadsEveryRecordInOrderAsLoaded) {
     FakeDataSet records(u"/acct/Data");
-    records.records = {{101, u"note.txt", 1000},
+    // Created newest first, so the panel's order is the records' order.
+    records.records = {{101, u"note.txt", 3000},
                        {0, u"deleted.png", 0},
                        {102, u"Photo.PNG", 2000},
-                       {103, u"memo.m4a", 3000},
-                       {104, u"archive", 4000}};
+                       {103, u"memo.m4a", 1000},
+                       {104, u"archive", 500}};
     panel.LoadItems(&records);
     ASSERT_EQ(Ids(panel), (std::vector<std::int64_t>{101, 102, 103, 104}));
     // The count is asked before every index and once more at the end.
@@ -197,18 +202,19 @@ TEST_F(PreviewDlgTest, LoadsEveryRecordInOrderAsLoaded) {
     const char* paths[] = {"/acct/Data/note.txt", "/acct/Data/Photo.PNG", "/acct/Data/memo.m4a",
                            "/acct/Data/archive"};
     for (int i = 0; i < 4; ++i) {
-        const PreviewItem* item = panel.Item(i);
+        const PreviewItem* item = panel.Items().Item(i);
         EXPECT_EQ(item->m_nKind, kinds[i]) << i;
         EXPECT_EQ(item->m_strLocalPath, QString::fromLatin1(paths[i])) << i;
         // A text clip is ready only once its file could be read (there is none here).
         EXPECT_EQ(item->m_pCell->m_bLoaded, kinds[i] != kKindText) << i;
     }
-    EXPECT_EQ(panel.Item(1)->m_strTime, CPreviewDlg::TimeLabel(2000));
+    EXPECT_EQ(panel.Items().Item(1)->m_strTime, CPreviewDlg::TimeLabel(2000));
 }
 
 TEST_F(PreviewDlgTest, LoadingFollowsACountThatChanges) {
     FakeDataSet records;
-    records.records = {{1, u"a.txt", 0}, {2, u"b.txt", 0}, {3, u"c.txt", 0}};
+    // Created newest first, so the panel's order is the records' order.
+    records.records = {{1, u"a.txt", 30}, {2, u"b.txt", 20}, {3, u"c.txt", 10}};
     // A record arrives while the first is read, and the last goes while the
     // second is read.
     records.beforeGetFileAt = [&records](int index) {
@@ -220,9 +226,9 @@ TEST_F(PreviewDlgTest, LoadingFollowsACountThatChanges) {
 
     CPreviewDlg grown(nullptr, &dataSet, {});
     FakeDataSet more;
-    more.records = {{1, u"a.txt", 0}};
+    more.records = {{1, u"a.txt", 30}};
     more.beforeGetFileAt = [&more](int index) {
-        if (index < 2) more.records.push_back({10 + index, u"n.txt", 0});
+        if (index < 2) more.records.push_back({10 + index, u"n.txt", 20 - 10 * index});
     };
     grown.LoadItems(&more);
     EXPECT_EQ(Ids(grown), (std::vector<std::int64_t>{1, 10, 11}));
@@ -233,6 +239,63 @@ TEST_F(PreviewDlgTest, ANameTooLongForTheBufferIsSkipped) {
     records.records = {{1, std::u16string(300, u'x'), 0}, {2, u"b.txt", 0}};
     panel.LoadItems(&records);
     EXPECT_EQ(Ids(panel), (std::vector<std::int64_t>{2}));
+}
+
+TEST_F(PreviewDlgTest, ADeletionReachesTheDataSetOnTheNextTurnWithoutAPaint) {
+    // The panel of a hidden or minimised window: nothing paints it.
+    const QString kept = MakeFile("kept.txt");
+    const QString gone = MakeFile("gone.txt");
+    panel.InsertItem(kept, kKindText, 71, 0, -1, true);
+    panel.InsertItem(gone, kKindText, 72, 0, -1, true);
+    panel.MarkItemForRemoval(1, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dataSet.Removed(), std::vector<std::int64_t>{72});
+    EXPECT_FALSE(QFile::exists(gone));
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(Ids(panel), std::vector<std::int64_t>{71});
+    EXPECT_EQ(syncRequests, 1);
+    // Nothing is removed twice when the panel is drawn after all.
+    Render();
+    EXPECT_EQ(dataSet.Removed().size(), 1u);
+    EXPECT_EQ(syncRequests, 1);
+}
+
+TEST_F(PreviewDlgTest, TheOrderIsNewestFirstAfterASyncAndAfterARestartAlike) {
+    // The records in the order a pass added and reported them.
+    FakeDataSet records(u"/acct/Data");
+    records.records = {{1, u"old.txt", 1000},
+                       {2, u"newest.png", 5000},
+                       {3, u"tie-first.m4a", 3000},
+                       {4, u"tie-second.txt", 3000},
+                       {5, u"older.png", 2000}};
+    auto sync = [&records](CPreviewDlg& target, std::vector<FakeDataSet::Record> reported) {
+        CTidewellClient client(&records);
+        client.SetMainWindow(&target, &target);
+        for (const auto& record : reported)
+            client.OnFileAdded(record.nId, record.strName.c_str(), record.nCreated);
+        auto arrived = [&] {
+            return std::all_of(reported.begin(), reported.end(), [&](const auto& record) {
+                return target.FindItem(record.nId) >= 0;
+            });
+        };
+        for (int turn = 0; turn < 100 && !arrived(); ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    // The first sync: every capture reported.
+    CPreviewDlg synced(nullptr, &records, {});
+    sync(synced, records.records);
+    // A restart: the same records loaded from the data set.
+    CPreviewDlg restarted(nullptr, &records, {});
+    restarted.LoadItems(&records);
+    const std::vector<std::int64_t> newestFirst{2, 4, 3, 5, 1};
+    EXPECT_EQ(Ids(synced), newestFirst);
+    EXPECT_EQ(Ids(restarted), newestFirst);
+
+    // A capture reported by the next pass goes to its place in both.
+    for (CPreviewDlg* target : {&synced, &restarted}) {
+        sync(*target, {{6, u"between.txt", 2500}});
+        EXPECT_EQ(Ids(*target), (std::vector<std::int64_t>{2, 4, 3, 6, 5, 1}));
+    }
 }
 
 TEST_F(PreviewDlgTest, ModeIsKept) {

@@ -48,8 +48,8 @@ protected:
     }
     std::vector<int> Selected() const {
         std::vector<int> selected;
-        for (int i = 0; i < panel.ItemCount(); ++i)
-            if (panel.Item(i)->m_pCell->m_bSelected) selected.push_back(i);
+        for (int i = 0; i < panel.Items().Count(); ++i)
+            if (panel.Items().Item(i)->m_pCell->m_bSelected) selected.push_back(i);
         return selected;
     }
 
@@ -73,7 +73,7 @@ TEST_F(PreviewPanelTest, CellsStandAtTheirPlacesInBothModes) {
     for (const Case& c : cases) {
         panel.resize(c.size);
         panel.SetMode(c.wide);
-        while (panel.ItemCount() > 0) {
+        while (panel.Items().Count() > 0) {
             panel.MarkItemForRemoval(0, false);
             Render();
         }
@@ -112,7 +112,7 @@ TEST_F(PreviewPanelTest, ClicksSelectAndCtrlKeepsTheOthers) {
     EXPECT_EQ(Selected(), std::vector<int>{8});
     // A selected card keeps its selected look wherever the mouse goes.
     panel.UpdateHover(QPoint(-1000, -1000));
-    EXPECT_EQ(panel.Item(8)->m_pCell->CurrentLook(), CMediaPlayer::kLookSelected);
+    EXPECT_EQ(panel.Items().Item(8)->m_pCell->CurrentLook(), CMediaPlayer::kLookSelected);
 }
 
 TEST_F(PreviewPanelTest, TheArrowKeysMoveTheSelectionAcrossRows) {
@@ -120,7 +120,7 @@ TEST_F(PreviewPanelTest, TheArrowKeysMoveTheSelectionAcrossRows) {
     panel.SetMode(true);
     AddRecordings(10);
     Render();
-    panel.SelectItem(5, false);
+    panel.Items().SelectItem(5, false);
     QTest::keyClick(&panel, Qt::Key_Down);
     EXPECT_EQ(Selected(), std::vector<int>{9});  // past the end: the last one
     QTest::keyClick(&panel, Qt::Key_Up);
@@ -171,14 +171,14 @@ TEST_F(PreviewPanelTest, ARecordingOpensOnlyOnceItIsReady) {
     panel.InsertItem("/nowhere/new.m4a", kKindRecording, 7, 0, 0, false);  // reported, not ready
     Render();
     QTest::mouseDClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
-    EXPECT_FALSE(panel.RecPlayer().isVisible());
+    EXPECT_FALSE(panel.Coordinator().RecPlayer().isVisible());
     EXPECT_TRUE(engine->calls.isEmpty());
-    EXPECT_TRUE(panel.Item(0)->m_pCell->Spin());  // the wait image turns
+    EXPECT_TRUE(panel.Items().Item(0)->m_pCell->Spin());  // the wait image turns
     panel.MarkItemLoaded(7);
     QTest::mouseDClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
-    EXPECT_TRUE(panel.RecPlayer().isVisible());
-    EXPECT_EQ(panel.RecPlayer().ItemId(), 7);
-    EXPECT_EQ(panel.RecPlayer().Index(), 0);
+    EXPECT_TRUE(panel.Coordinator().RecPlayer().isVisible());
+    EXPECT_EQ(panel.Coordinator().RecPlayer().ItemId(), 7);
+    EXPECT_EQ(panel.Coordinator().RecPlayer().Index(), 0);
     EXPECT_EQ(engine->calls, (QStringList{"open /nowhere/new.m4a", "play"}));
 }
 

@@ -11,6 +11,8 @@
 #include "mainwnd/main_layout.h"
 #include "mainwnd/preview_dlg.h"
 #include "mainwnd/quillory_dlg.h"
+#include "viewers/menu_pad.h"
+#include "viewers/more_menu_pad.h"
 #include <skin/controls.h>
 #include <skin/shadow.h>
 
@@ -96,7 +98,7 @@ TEST_F(MainWindowTest, InitialisationShowsTheWindowWithItsItems) {
     EXPECT_EQ(dlg.geometry(), QRect(1654, 36, 215, 967));
     EXPECT_EQ(dlg.windowTitle(), "Quillory");
     EXPECT_FALSE(dlg.windowIcon().isNull());
-    EXPECT_EQ(dlg.Panel()->ItemCount(), 2);
+    EXPECT_EQ(dlg.Panel()->Items().Count(), 2);
     EXPECT_EQ(dlg.Panel()->geometry(), QRect(10, 90, 196, 867));
     EXPECT_TRUE(dlg.Timer(CQuilloryDlg::kTimerSync).isActive());
     EXPECT_EQ(dlg.Timer(CQuilloryDlg::kTimerSync).interval(), 60000);
@@ -304,14 +306,57 @@ TEST_F(MainWindowTest, TheAccountButtonFadesTheCardInUnderTheTopRightCorner) {
     EXPECT_EQ(card->AccountText().text(), "someone@quillory.example");
 }
 
-TEST_F(MainWindowTest, ItemTagsGoToTheDataSetByIndex) {
+TEST_F(MainWindowTest, SwitchingTheModeHidesTheActionPadsFirst) {
+    dlg.Panel()->InsertItem("/nowhere/a.m4a", 4, 81, 0, -1, true);
+    dlg.Panel()->InsertItem("/nowhere/b.png", 2, 82, 0, -1, true);
+    dlg.OnInitDialog();
+    FinishShow();
+    dlg.ComposeFrame();
+    CPreviewCoordinator& pads = dlg.Panel()->Coordinator();
+    struct Case {
+        const char* side;
+        bool fromViewer;
+        int index;  // 0: a recording's list pad, 1: a picture's single pad
+    };
+    // A pad beside a viewer stands beside the main window of the old mode;
+    // it would stay there over the other mode's window.
+    const Case cases[] = {{"panel", false, 0}, {"viewer", true, 1}, {"viewer", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.index));
+        if (c.fromViewer) {
+            pads.ShowViewerPad(c.index, dlg.Panel()->Items().FileIdAt(c.index));
+        } else {
+            const QPoint origin =
+                dlg.Panel()->mapToGlobal(dlg.Panel()->Layout().CellOrigin(c.index));
+            dlg.Panel()->ShowActionPad(c.index, false, true, origin.x(), origin.y(), false);
+        }
+        ASSERT_TRUE(pads.SinglePad().isVisible() || pads.ListPad().isVisible());
+        dlg.OnCommand(CQuilloryDlg::IDC_DISPLAY_MODE);
+        FinishShow();
+        EXPECT_FALSE(pads.SinglePad().isVisible());
+        EXPECT_FALSE(pads.ListPad().isVisible());
+    }
+}
+
+TEST_F(MainWindowTest, ADeletionNotYetAppliedReachesTheDataSetBeforeTheProgramEnds) {
+    dlg.Panel()->InsertItem("/nowhere/a.txt", 1, 91, 0, -1, true);
+    dlg.Panel()->InsertItem("/nowhere/b.txt", 1, 92, 0, -1, true);
+    dlg.Panel()->MarkItemForRemoval(0, true);
+    // Ended (the close path, or a signal) before the window thread's next turn.
+    dlg.Shutdown();
+    EXPECT_EQ(dataSet.Removed(), std::vector<std::int64_t>{91});
+}
+
+TEST_F(MainWindowTest, ItemTagsGoToTheDataSetThroughThePanelOnly) {
+    // The one tag path is the panel's, which the audio player uses: an item
+    // outside the list has no record to tag.
     dlg.Panel()->InsertItem("/d/a.m4a", 4, 41, 0, -1, true);
-    dlg.SetItemTag(0, QStringLiteral("Morning memo"));
-    dlg.SetItemTag(3, QStringLiteral("nobody"));
+    IViewerHost& host = dlg.Panel()->Coordinator();
+    host.SetItemTag(0, 41, QStringLiteral("Morning memo"));
+    host.SetItemTag(3, 0, QStringLiteral("nobody"));
     const auto tags = dataSet.Tags();
-    ASSERT_EQ(tags.size(), 2u);
+    ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(tags[0], std::make_pair(std::int64_t{41}, std::u16string(u"Morning memo")));
-    EXPECT_EQ(tags[1].first, 0);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST(ReportsWhileRendering, ThePanelChangesOnlyOnTheWindowThread) {
     timer.start();
     int frames = 0;
     const int expected = kCaptures - kCaptures / 10;
-    while ((worker.PassCount() == 0 || panel.ItemCount() != expected) && timer.elapsed() < 30000) {
+    while ((worker.PassCount() == 0 || panel.Items().Count() != expected) &&
+           timer.elapsed() < 30000) {
         QCoreApplication::processEvents();
         QPainter dc(&frame);
         panel.RenderInto(dc, 0, 0);
@@ -62,11 +63,12 @@ TEST(ReportsWhileRendering, ThePanelChangesOnlyOnTheWindowThread) {
         ++frames;
     }
     worker.Stop();
-    EXPECT_EQ(panel.ItemCount(), expected);
+    EXPECT_EQ(panel.Items().Count(), expected);
     EXPECT_GT(frames, 1);
     // Reported newest first: the last report stands at the top.
-    EXPECT_EQ(panel.FileIdAt(0), kCaptures);
-    for (int i = 0; i < panel.ItemCount(); ++i) EXPECT_TRUE(panel.Item(i)->m_pCell != nullptr);
+    EXPECT_EQ(panel.Items().FileIdAt(0), kCaptures);
+    for (int i = 0; i < panel.Items().Count(); ++i)
+        EXPECT_TRUE(panel.Items().Item(i)->m_pCell != nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Rebuilds the artwork generator and redraws every skin picture into skin/art
 # (pictures, art.qrc, catalog.inc, cursors.inc). Running it twice gives
-# byte-identical files.
+# byte-identical files. QUILLORY_ART_BUILD: its build folder (default build-art in the checkout).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${QUILLORY_ART_BUILD:-$root/build-art/artwork-standalone}
-cmake -S "$root/tools/artwork" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quillory-artwork
+build=${QUILLORY_ART_BUILD:-build-art}
+QUILLORY_BUILD_TARGETS=quillory-artwork bash "$root/scripts/build.sh" "$build" \
+  -DCMAKE_BUILD_TYPE=Release -DQUILLORY_BUILD_TESTS=OFF
+case $build in /*) ;; *) build=$root/$build ;; esac
 rm -rf "$root/skin/art/png" "$root/skin/art/bmp" "$root/skin/art/cur" "$root/skin/art/ico"
-"$build/quillory-artwork" "$root/skin/art"
+"$build/tools/artwork/quillory-artwork" "$root/skin/art"

@@ -346,6 +346,26 @@ TEST_F(PadTest, TheListPadActsOnEveryListedItemInTheOrderTheyWereAdded) {
     EXPECT_FALSE(pad.isVisible());
 }
 
+TEST_F(PadTest, ExportCopiesTheItemsListedWhenPressedEvenIfTheListChangesMeanwhile) {
+    m_host.items = {{20, Data("a.txt")}, {21, Data("b.jpg")}, {22, Data("c.m4a")}};
+    for (const auto& item : m_host.items) WriteFile(item.path, item.path.toUtf8());
+    CMoreMenuPad* pad = nullptr;
+    // While the chooser is open the audio player's timer asks for its pad
+    // again, which refills the list pad with the recording alone.
+    CMoreMenuPad list(nullptr, &m_host, [&](QWidget*, const QString&) {
+        pad->ClearItems();
+        pad->AddItem(2);
+        return Out();
+    });
+    pad = &list;
+    for (int index : {0, 1, 2}) list.AddItem(index);
+    list.ShowPad(true, true);
+    list.OnExport();
+    EXPECT_EQ(m_host.pathRequests, (std::vector<int>{0, 1, 2}));
+    for (const char* name : {"a.txt", "b.jpg", "c.m4a"})
+        EXPECT_EQ(ReadFile(Out(name)), Data(name).toUtf8()) << name;
+}
+
 // A file-size limit makes every write past it fail, as a full disk does.
 class FileSizeLimit {
 public:

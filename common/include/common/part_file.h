@@ -25,10 +25,10 @@ std::string PartFilePrefix(std::string_view targetName);
 std::string ReplacementFilePrefix(std::string_view targetName);
 
 // Creates a new file in the folder named prefix + kPartRandomLength random letters and digits,
-// the way any new file is created (0666 less the umask), open for writing. Returns the
-// descriptor and its path, or -1 with errno set.
+// with the mode given (less the umask; by default the way any new file is created), open for
+// writing. Returns the descriptor and its path, or -1 with errno set.
 int CreateMarkedFile(const std::filesystem::path& folder, std::string_view prefix,
-                     std::string& strPath);
+                     std::string& strPath, unsigned nMode = 0666);
 
 // The file name is prefix + exactly kPartRandomLength letters a-z and digits.
 bool IsMarkedFileName(std::string_view fileName, std::string_view prefix);

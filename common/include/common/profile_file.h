@@ -11,9 +11,10 @@ namespace quillory::common {
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadProfileFile(const std::filesystem::path& path);
 
-// Writes the bytes to a new file beside the target ("NAME.quillory-new-XXXXXXXX"), flushes it to
-// disk and renames it over the target, so a crash or a full disk never leaves a partial file. On
-// failure the old file stays as it was and pstrError, when given, says why.
+// Writes the bytes to a new file beside the target ("NAME.quillory-new-XXXXXXXX", readable by the
+// user only), flushes it to disk and renames it over the target, so a crash or a full disk never
+// leaves a partial file. On failure the old file stays as it was and pstrError, when given, says
+// why.
 bool ReplaceProfileFile(const std::filesystem::path& path, const std::string& bytes,
                         std::string* pstrError = nullptr);
 

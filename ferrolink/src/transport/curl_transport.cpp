@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 
@@ -62,15 +63,32 @@ struct HeaderList {
     }
 };
 
+}  // namespace
+
+bool HasCaCertificates(const char* pszFile, const char* pszFolder) {
+    std::error_code error;
+    if (pszFile && *pszFile && std::filesystem::is_regular_file(pszFile, error)) return true;
+    if (!pszFolder || !*pszFolder) return false;
+    std::filesystem::directory_iterator entries(pszFolder, error);
+    return !error && entries != std::filesystem::directory_iterator();
+}
+
 // The reasons a user can act on get their own words; libcurl's text follows in brackets.
-std::string DescribeFailure(CURLcode code, const std::string& strHost, const char* pszDetail) {
+std::string DescribeFailure(int nCurlCode, const std::string& strHost, const char* pszDetail,
+                            bool bNoSystemCertificates) {
+    const auto code = static_cast<CURLcode>(nCurlCode);
     std::string strText;
     switch (code) {
         case CURLE_PEER_FAILED_VERIFICATION:
-            strText = "the server's certificate is not trusted";
-            break;
         case CURLE_SSL_CACERT_BADFILE:
-            strText = "the trusted certificates cannot be read";
+            // A minimal system has no CA bundle at all: then nothing can be verified.
+            if (bNoSystemCertificates) {
+                strText = "the system has no CA certificates (install ca-certificates)";
+            } else if (code == CURLE_PEER_FAILED_VERIFICATION) {
+                strText = "the server's certificate is not trusted";
+            } else {
+                strText = "the trusted certificates cannot be read";
+            }
             break;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
@@ -96,8 +114,6 @@ std::string DescribeFailure(CURLcode code, const std::string& strHost, const cha
     if (pszDetail && *pszDetail) strText.append(" (").append(pszDetail).append(")");
     return strText;
 }
-
-}  // namespace
 
 bool IsUsableHostName(const std::string& strHost) {
     if (strHost.empty()) return false;
@@ -176,9 +192,8 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
         if (!connectTo.Append(std::string("::") + pszConnectTo)) return outcome;
         curl_easy_setopt(pCurl, CURLOPT_CONNECT_TO, connectTo.pList);
     }
-    if (const char* pszCaFile = Environment("QUILLORY_CA_FILE")) {
-        curl_easy_setopt(pCurl, CURLOPT_CAINFO, pszCaFile);
-    }
+    const char* pszCaFile = Environment("QUILLORY_CA_FILE");
+    if (pszCaFile) curl_easy_setopt(pCurl, CURLOPT_CAINFO, pszCaFile);
 
     const std::string strUrl = "https://" + request.strHost + request.target.ForWire();
     CallContext ctx;
@@ -221,7 +236,14 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &nStatus);
     outcome.nHttpStatus = nStatus;
     outcome.bCompleted = (code == CURLE_OK);
-    if (code != CURLE_OK) outcome.strError = DescribeFailure(code, request.strHost, szDetail);
+    if (code != CURLE_OK) {
+        // Without a CA file of our own, libcurl trusts what its default paths hold (a build
+        // without default paths leaves the choice to the TLS library: then nothing is known).
+        const curl_version_info_data* pInfo = curl_version_info(CURLVERSION_NOW);
+        const bool bNoSystemCertificates = !pszCaFile && (pInfo->cainfo || pInfo->capath) &&
+                                           !HasCaCertificates(pInfo->cainfo, pInfo->capath);
+        outcome.strError = DescribeFailure(code, request.strHost, szDetail, bNoSystemCertificates);
+    }
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 #include "transport/transport.h"
 
@@ -33,6 +34,16 @@ private:
     std::mutex m_mutex;
     CURL* m_pKept = nullptr;
 };
+
+// True when a CA bundle file exists at pszFile or a folder with entries at pszFolder (either
+// may be null): libcurl's default places for the certificates it trusts.
+bool HasCaCertificates(const char* pszFile, const char* pszFolder);
+
+// The words for a failed libcurl exchange (nCurlCode a CURLcode), libcurl's detail in brackets.
+// bNoSystemCertificates: no CA file was named and the system has none, which explains any
+// failed verification.
+std::string DescribeFailure(int nCurlCode, const std::string& strHost, const char* pszDetail,
+                            bool bNoSystemCertificates);
 
 // True when the text can stand as the host of a URL without changing its meaning.
 bool IsUsableHostName(const std::string& strHost);

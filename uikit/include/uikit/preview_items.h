@@ -11,7 +11,9 @@ public:
     virtual int FindItem(std::int64_t nFileId) const = 0;
     // True when the item at nIndex has a cell, which is refreshed.
     virtual bool RefreshCell(int nIndex) = 0;
-    // nPosition -1 appends; any other value inserts before that index.
+    // nPosition -1 appends; 0, the top where reports go, places the item
+    // among the others newest first by nCreatedTime (above those not newer);
+    // any other value inserts before that index.
     virtual void InsertItem(const QString& strLocalPath, int nKind, std::int64_t nFileId,
                             std::int64_t nCreatedTime, int nPosition, bool bLoaded) = 0;
     // The capture was renamed: its local copy moved to strLocalPath.

@@ -218,7 +218,7 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
         }
     }
     // A picture whose file is gone waits too; it is known only once drawn.
-    for (CMediaPlayer* cell : drawn) WakeSpinnerFor(*cell);
+    for (int i = first; i < end; ++i) WakeSpinnerFor(*m_items.Item(i)->m_pCell);
 }
 
 int CPreviewDlg::DrawnItemIndex(size_t slot) const {

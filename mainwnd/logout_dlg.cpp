@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "viewers/pad_fade.h"
+#include <skin/window_order.h>
 
 #include "quillory_dlg.h"
 
@@ -95,7 +96,7 @@ void CLogoutDlg::FadeCard(bool bShow) {
     m_painter.Render(false, 0);
     show();
     Fade(true);
-    activateWindow();
+    ActivateWindow(*this);
     m_pLogout->setFocus();
     setFocus();
     m_bShown = true;

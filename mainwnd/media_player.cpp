@@ -3,12 +3,12 @@
 #include <uikit/drawing_resources.h>
 #include <uikit/item_kind.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
+#include "viewers/capture_file.h"
 #include <skin/render.h>
 
 #include "picture_loader.h"
@@ -71,25 +71,6 @@ const CellSkins& Skins() {
     return s_skins;
 }
 
-// Where to cut bytes so that no UTF-8 sequence is split: before a lead byte
-// whose sequence runs past the end.
-qsizetype Utf8Boundary(const QByteArray& bytes) {
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[size - back]);
-        if ((byte & 0xC0) == 0x80) continue;  // continuation: look further back
-        int length = 1;
-        if ((byte & 0xE0) == 0xC0)
-            length = 2;
-        else if ((byte & 0xF0) == 0xE0)
-            length = 3;
-        else if ((byte & 0xF8) == 0xF0)
-            length = 4;
-        return length > back ? size - back : size;
-    }
-    return size;  // only continuation bytes: invalid anyway, replaced on decoding
-}
-
 }  // namespace
 
 CMediaPlayer::CMediaPlayer(int nKind, const QString& strPath, bool bLoaded, bool bWide,
@@ -118,15 +99,15 @@ void CMediaPlayer::SetLook(Look look) {
 void CMediaPlayer::ReadText() {
     m_strText.clear();
     m_bTextLaidOut = false;
-    QFile file(m_strPath);
-    m_bLoaded = file.open(QIODevice::ReadOnly);
+    // Only the start: the card shows a few lines. Read as the viewer reads
+    // it, so that both end the text at the same zero byte.
+    std::optional<CaptureText> text = ReadCaptureText(m_strPath, kTextLimit);
+    m_bLoaded = text.has_value();
     if (!m_bLoaded) return;
-    // Only the start: the card shows a few lines; the viewer reads the rest.
-    QByteArray bytes = file.read(kTextLimit);
-    if (!file.atEnd()) bytes.truncate(Utf8Boundary(bytes));
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    bytes.replace("\r\n", "\n");
-    m_strText = QString::fromUtf8(bytes);  // invalid sequences become U+FFFD
+    m_strText = std::move(text->strText);
+    // The card draws no mark and breaks lines at "\n" alone.
+    if (m_strText.startsWith(QChar(0xFEFF))) m_strText.remove(0, 1);
+    m_strText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void CMediaPlayer::Refresh() {

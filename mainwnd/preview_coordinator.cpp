@@ -12,6 +12,7 @@
 #include "viewers/qt_media_engine.h"
 #include "viewers/rec_player.h"
 #include "viewers/text_preview.h"
+#include <skin/window_order.h>
 #include <tidewell/tidewell.h>
 
 #include "panel_layout.h"
@@ -51,19 +52,19 @@ void CPreviewCoordinator::OpenItem(int nIndex) {
     switch (item->m_nKind) {
         case kKindText:
             m_pTextViewer->Open(item->m_strLocalPath, nIndex, item->m_nFileId);
-            m_pTextViewer->activateWindow();
+            ActivateWindow(*m_pTextViewer);
             m_pTextViewer->TextEdit().setFocus();
             break;
         case kKindImage:
             if (m_pImageViewer->Open(item->m_strLocalPath, nIndex, item->m_nFileId))
-                m_pImageViewer->activateWindow();
+                ActivateWindow(*m_pImageViewer);
             break;
         case kKindRecording: {
             const char16_t* tag =
                 m_pDataSet != nullptr ? m_pDataSet->GetFileTag(item->m_nFileId) : nullptr;
             if (m_pRecPlayer->Open(item->m_strLocalPath, nIndex, item->m_nFileId,
                                    tag != nullptr ? QString::fromUtf16(tag) : QString())) {
-                m_pRecPlayer->activateWindow();
+                ActivateWindow(*m_pRecPlayer);
                 m_pRecPlayer->TitleEdit().setFocus();
             }
             break;
@@ -134,7 +135,7 @@ void CPreviewCoordinator::ShowActionPad(int nIndex, bool bFromViewer, bool bMult
     if (bFromPanel) {
         CActionPad& shown =
             m_pListPad->isVisible() ? static_cast<CActionPad&>(*m_pListPad) : *m_pSinglePad;
-        shown.activateWindow();
+        ActivateWindow(shown);
         shown.setFocus();
     }
 }

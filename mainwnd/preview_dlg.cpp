@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <skin/window_timers.h>
 #include <tidewell/tidewell.h>
 
 #include "picture_loader.h"
@@ -51,10 +52,8 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
     connect(m_pLoader.get(), &CPictureLoader::pictureReady, this, [this] { Redraw(); });
     m_timerSpin.setInterval(20);
     connect(&m_timerSpin, &QTimer::timeout, this, [this] { OnSpinTick(); });
-    m_timerSpin.start();
     m_timerFade.setInterval(800);
     connect(&m_timerFade, &QTimer::timeout, this, [this] { OnScrollBarFadeTick(); });
-    m_timerFade.start();
 }
 
 CPreviewDlg::~CPreviewDlg() {
@@ -68,6 +67,7 @@ bool CPreviewDlg::RefreshCell(int nIndex) {
     PreviewItem* item = m_items.Item(nIndex);
     if (item == nullptr || item->m_pCell == nullptr) return false;
     item->m_pCell->Refresh();
+    WakeSpinnerFor(*item->m_pCell);
     return true;
 }
 
@@ -81,7 +81,9 @@ void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_
     item->m_strTime = TimeLabel(nCreatedTime);
     item->m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
+    const CMediaPlayer& cell = *item->m_pCell;
     m_items.Insert(std::move(item), nPosition);
+    WakeSpinnerFor(cell);
     Redraw();
 }
 
@@ -98,6 +100,7 @@ void CPreviewDlg::SetItemFile(int nIndex, const QString& strLocalPath, int nKind
     item->m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
     item->m_pCell->m_bSelected = bSelected;
+    WakeSpinnerFor(*item->m_pCell);
     Redraw();
 }
 
@@ -186,6 +189,7 @@ void CPreviewDlg::RenderInto(QPainter& dc, int x, int y) {
     info.nPage = static_cast<unsigned>(std::max(height(), 0));
     info.nPos = m_layout.ScrollOffset();
     m_scrollBar.SetScrollInfo(info);
+    WakeFade();
     m_scrollBar.Draw(dc);
     dc.restore();
 }
@@ -213,6 +217,8 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
             item.m_pCell->Draw(dc, origin.x(), origin.y(), item.m_strTime);
         }
     }
+    // A picture whose file is gone waits too; it is known only once drawn.
+    for (int i = first; i < end; ++i) WakeSpinnerFor(*m_items.Item(i)->m_pCell);
 }
 
 int CPreviewDlg::DrawnItemIndex(size_t slot) const {
@@ -257,7 +263,17 @@ bool CPreviewDlg::OnSpinTick() {
     const bool redraw = turned || m_bSpinning;
     m_bSpinning = turned;
     if (redraw) Redraw();
+    // Nothing waits: the timer rests until a cell waits again.
+    if (!turned) m_timerSpin.stop();
     return redraw;
+}
+
+void CPreviewDlg::WakeSpinnerFor(const CMediaPlayer& cell) {
+    if (!cell.m_bLoaded) KeepRunning(m_timerSpin);
+}
+
+void CPreviewDlg::WakeFade() {
+    if (m_scrollBar.Fade() != CSkinScrollBar::kFadeHidden) KeepRunning(m_timerFade);
 }
 
 void CPreviewDlg::OnScrollBarFadeTick() {
@@ -267,6 +283,8 @@ void CPreviewDlg::OnScrollBarFadeTick() {
             .contains(pt))
         return;
     if (m_scrollBar.OnFadeTick()) Redraw();
+    // Hidden: the timer rests until the bar shows again.
+    if (m_scrollBar.Fade() == CSkinScrollBar::kFadeHidden) m_timerFade.stop();
 }
 
 bool CPreviewDlg::RemoveMarkedItems() {
@@ -291,6 +309,8 @@ QString CPreviewDlg::TimeLabel(std::int64_t t) {
 void CPreviewDlg::Redraw() {
     update();
     if (QWidget* main = parentWidget()) main->update(geometry());
+    // The scroll bar shows after a press or a hover over it.
+    WakeFade();
 }
 
 void CPreviewDlg::paintEvent(QPaintEvent*) {

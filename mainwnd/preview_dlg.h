@@ -96,6 +96,10 @@ public:
     int HitItem(const QPoint& pt, int* pnDrawn = nullptr) const;
     // Turns the wait images once (timer 108); true when the panel was redrawn.
     bool OnSpinTick();
+    // Timers 108 and 9495 run only while a drawn cell waits or the scroll bar shows.
+    bool IsTimerRunning(int nId) const {
+        return (nId == IDT_SPIN ? m_timerSpin : m_timerFade).isActive();
+    }
     CSkinScrollBar& ScrollBar() { return m_scrollBar; }
     CPictureLoader& Loader() { return *m_pLoader; }
     bool IsDragging() const { return m_bDragging; }
@@ -126,6 +130,8 @@ private:
     // -1 when it is gone.
     int DrawnItemIndex(size_t slot) const;
     void OnScrollBarFadeTick();
+    void WakeSpinnerFor(const CMediaPlayer& cell);
+    void WakeFade();
 
     std::function<void()> m_fnSyncRequested;
     std::unique_ptr<CThumbnailCache> m_pThumbnails;

@@ -21,6 +21,7 @@
 
 #include <skin/controls.h>
 #include <skin/shadow.h>
+#include <skin/window_order.h>
 #include <tidewell/tidewell.h>
 
 #include "logout_dlg.h"
@@ -263,7 +264,7 @@ void CQuilloryDlg::Slide(bool bShow) {
     GdiPlug& snapshot = m_pSnapshotWnd->Painter();
     snapshot.SetBackground(m_imgSnapshot);
     m_pSnapshotWnd->move(rc.topLeft());
-    m_pSnapshotWnd->raise();
+    RaiseWindow(*m_pSnapshotWnd);
 
     QPoint at = CShowAnimation::StartPoint(rc, bShow);
     if (bShow) {
@@ -413,7 +414,7 @@ void CQuilloryDlg::OnDisplayMode() {
     m_pShadow->Painter().Render(false, 0);
     AnimateShow(true);
     ShowShadow();
-    activateWindow();
+    ActivateWindow(*this);
     setFocus();
 }
 

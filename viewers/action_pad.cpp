@@ -19,7 +19,9 @@ CActionPad::CActionPad(QWidget* parent, IPadHost* pPanel, unsigned nBackground,
     : LayeredWindow(parent, Qt::Tool),
       m_plug(this),
       m_pPanel(pPanel),
-      m_fnChooseFolder(std::move(chooseFolder)) {
+      m_fnChooseFolder(std::move(chooseFolder)),
+      // Shown for the panel the tick has nothing to count.
+      m_timerWhenShown(*this, m_timer, [this] { return !m_bFromPanel; }) {
     setWindowTitle(QStringLiteral("Quillory"));
     if (!m_fnChooseFolder) {
         m_fnChooseFolder = [](QWidget* pOwner, const QString& strTitle) {
@@ -30,7 +32,6 @@ CActionPad::CActionPad(QWidget* parent, IPadHost* pPanel, unsigned nBackground,
     m_plug.Attach(this, nBackground);
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnIdleTick(QCursor::pos()); });
-    m_timer.start();
 }
 
 CTransButton* CActionPad::AddButton(int nId, unsigned normal, unsigned hover, unsigned pressed,
@@ -84,11 +85,13 @@ void CActionPad::ShowPad(bool bShow, bool bFromPanel) {
         show();
         Fade(true);
         m_bShown = true;
+        m_timerWhenShown.Update();
         return;
     }
     Fade(false);
     hide();
     move(at);
+    m_timerWhenShown.Update();
 }
 
 void CActionPad::OnIdleTick(const QPoint& ptCursor) {

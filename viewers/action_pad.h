@@ -16,6 +16,7 @@
 #include <skin/controls.h>
 #include <skin/render.h>
 #include <skin/window_drag.h>
+#include <skin/window_timers.h>
 
 #include "viewer_host.h"
 
@@ -51,6 +52,8 @@ public:
 
     bool IsShown() const { return m_bShown; }
     bool IsFromPanel() const { return m_bFromPanel; }
+    // Timer 1532 runs only while the pad is shown beside a viewer.
+    bool IsIdleTimerRunning() const { return m_timer.isActive(); }
     int IdleTicks() const { return m_nIdleTicks; }
     GdiPlug& Painter() { return m_plug; }
     // The percentages the last fade rendered, in order.
@@ -93,5 +96,6 @@ private:
     int m_nPercent = 0;
     std::vector<int> m_vecLastFade;
     QTimer m_timer;
+    CShownTimer m_timerWhenShown;
     CWindowDrag m_drag;
 };

@@ -70,9 +70,10 @@ bool CopyCaptureToClipboard(const QString& strPath, QClipboard* pClipboard) {
     if (pClipboard == nullptr) return false;
     const QString suffix = QFileInfo(strPath).suffix().toLower();
     if (suffix == QLatin1String("txt")) {
-        const std::optional<QString> text = ReadCaptureText(strPath);
+        // What the viewer shows, with its closing line when the clip was cut.
+        const std::optional<CaptureText> text = ReadCaptureText(strPath, kMaxCaptureTextBytes);
         if (!text) return false;
-        pClipboard->setText(*text);
+        pClipboard->setText(ShownCaptureText(*text));
         return true;
     }
     if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg")) {

@@ -15,7 +15,8 @@ bool ExportCaptureFile(const QString& strSource, const QString& strFolder,
                        QString* pError = nullptr);
 
 // Puts the capture on the clipboard by its kind, told by the file name's
-// extension in any letter case: ".txt" as text up to its first zero byte,
+// extension in any letter case: ".txt" as text up to its first zero byte (as
+// much of it as the text viewer shows, with its closing line when cut),
 // ".png" and ".jpg" as a picture laid on white; anything else (recordings)
 // copies nothing. False, with the clipboard unchanged, when nothing was
 // copied.

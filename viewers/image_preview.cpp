@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <skin/window_order.h>
+
 #include "capture_file.h"
 #include "image_placement.h"
 #include "viewer_window.h"
@@ -18,7 +20,9 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
       m_btnClose(IDC_CLOSE, this),
       m_pHost(pHost),
       m_workArea(workArea ? std::move(workArea) : RectSource(PrimaryWorkArea)),
-      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)) {
+      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
+      m_timerPadWhenShown(*this, m_timerPad,
+                          [this] { return m_bPointerNear && ProgramInFront(); }) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
     PrepareDrawingResources();
@@ -38,7 +42,6 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
     resize(WorkArea().size());
     m_timerPad.setInterval(kPadTimerMs);
     connect(&m_timerPad, &QTimer::timeout, this, &CImagePreview::OnPadTimer);
-    m_timerPad.start();
 }
 
 CImagePreview::~CImagePreview() = default;
@@ -74,8 +77,8 @@ bool CImagePreview::Open(const QString& strPath, int nIndex, std::int64_t nItemI
     setGeometry(area);
     Compose();
     show();
-    raise();
-    activateWindow();
+    RaiseWindow(*this);
+    ActivateWindow(*this);
     ShowPad();
     return true;
 }
@@ -91,6 +94,8 @@ void CImagePreview::Close() {
 }
 
 void CImagePreview::ShowPad() {
+    m_bPointerNear = true;
+    m_timerPadWhenShown.Update();
     if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
@@ -143,7 +148,14 @@ void CImagePreview::OnPadTimer() {
     if (!PadTimerMayAct(*this)) return;
     const QPoint cursor = QCursor::pos();
     const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
-    if (pad.contains(cursor) || m_rcImage.contains(mapFromGlobal(cursor))) ShowPad();
+    if (pad.contains(cursor) || m_rcImage.contains(mapFromGlobal(cursor))) {
+        ShowPad();
+    } else if (pad.isEmpty()) {
+        // The pointer is away and the pad gone: nothing to keep up until the
+        // pointer comes back, which its own events tell.
+        m_bPointerNear = false;
+        m_timerPadWhenShown.Update();
+    }
 }
 
 bool CImagePreview::eventFilter(QObject* watched, QEvent* event) {

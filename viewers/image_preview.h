@@ -15,6 +15,7 @@
 
 #include <skin/controls.h>
 #include <skin/render.h>
+#include <skin/window_timers.h>
 
 #include "viewer_host.h"
 
@@ -64,6 +65,9 @@ public:
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // picture or the pad itself.
     void OnPadTimer();
+    // Timer 1532 runs only while the window shows, this program is in front,
+    // and the pointer was over the window or its pad when last looked at.
+    bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
 
     void DrawControls(QPainter& dc, int cx, int cy) override;
     QWidget* GetHwnd() override { return this; }
@@ -97,7 +101,10 @@ private:
     IViewerHost* m_pHost;
     RectSource m_workArea;
     RectSource m_screen;
+    // The pointer was over the window or its pad when last looked at.
+    bool m_bPointerNear = true;
     QTimer m_timerPad;
+    CShownTimer m_timerPadWhenShown;
     QString m_strError;
     // The fitted picture, scaled once per size rather than on every compose.
     QImage m_imgScaled;

@@ -39,7 +39,9 @@ CRecPlayer::CRecPlayer(IViewerHost* pHost, MediaEngineFactory engineFactory, Rec
       m_lblTotal(IDC_TOTAL, this),
       m_pHost(pHost),
       m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
-      m_fnNotify(notify ? std::move(notify) : Notifier(ShowInformation)) {
+      m_fnNotify(notify ? std::move(notify) : Notifier(ShowInformation)),
+      m_timerPadWhenShown(*this, m_timerPad,
+                          [this] { return m_bPointerNear && ProgramInFront(); }) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
     // Sized to its panel picture and kept above every window.
@@ -90,7 +92,6 @@ CRecPlayer::CRecPlayer(IViewerHost* pHost, MediaEngineFactory engineFactory, Rec
     connect(&m_timerProgress, &QTimer::timeout, this, &CRecPlayer::OnProgressTimer);
     m_timerPad.setInterval(kPadTimerMs);
     connect(&m_timerPad, &QTimer::timeout, this, &CRecPlayer::OnPadTimer);
-    m_timerPad.start();
 }
 
 CRecPlayer::~CRecPlayer() {
@@ -197,6 +198,8 @@ void CRecPlayer::FadeOut() {
 }
 
 void CRecPlayer::ShowPad() {
+    m_bPointerNear = true;
+    m_timerPadWhenShown.Update();
     if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
@@ -206,14 +209,26 @@ void CRecPlayer::OnPlayPause() {
         m_pEngine->Pause();
     else
         m_pEngine->Play();
+    WakeProgress();
 }
 
 void CRecPlayer::OnStop() {
-    if (m_pEngine) m_pEngine->Stop();
+    if (!m_pEngine) return;
+    m_pEngine->Stop();
+    WakeProgress();
+}
+
+void CRecPlayer::WakeProgress() {
+    if (m_bMedia) KeepRunning(m_timerProgress);
 }
 
 void CRecPlayer::OnProgressTimer() {
-    if (!m_pEngine || !m_bMedia) return;
+    if (!m_pEngine || !m_bMedia) {
+        m_timerProgress.stop();
+        return;
+    }
+    const double dWasPosition = m_dPosition;
+    const double dWasDuration = m_dDuration;
     m_dPosition = m_pEngine->Position();
     m_lblElapsed.setText(CRecPlayerLayout::TimeText(CRecPlayerLayout::WholeSeconds(m_dPosition)));
     m_dDuration = m_pEngine->Duration();
@@ -226,6 +241,11 @@ void CRecPlayer::OnProgressTimer() {
         m_btnPlayPause.SetImageSet(playing);
     }
     Invalidate();
+    // Not playing and nothing new since the last tick: the labels and the knob
+    // show the engine's final state, and the timer rests until the player is
+    // asked to play, pause, stop or seek.
+    if (!playing && m_dPosition == dWasPosition && m_dDuration == dWasDuration)
+        m_timerProgress.stop();
 }
 
 void CRecPlayer::OnPadTimer() {
@@ -233,7 +253,14 @@ void CRecPlayer::OnPadTimer() {
     const QPoint cursor = QCursor::pos();
     const QRect pad = m_pHost != nullptr ? m_pHost->ListPadRect() : QRect();
     const QRect client(mapToGlobal(QPoint(0, 0)), size());
-    if (pad.contains(cursor) || client.contains(cursor)) ShowPad();
+    if (pad.contains(cursor) || client.contains(cursor)) {
+        ShowPad();
+    } else if (pad.isEmpty()) {
+        // The pointer is away and the pad gone: nothing to keep up until the
+        // pointer comes back, which its own events tell.
+        m_bPointerNear = false;
+        m_timerPadWhenShown.Update();
+    }
 }
 
 void CRecPlayer::DrawControls(QPainter& dc, int, int) {
@@ -261,6 +288,7 @@ void CRecPlayer::DragKnobTo(const QPoint& ptPlayer) {
     m_dPosition = CRecPlayerLayout::DragSeconds(ptPlayer.x(), m_dDuration);
     m_pEngine->SetPosition(m_dPosition);
     m_pEngine->Play();
+    WakeProgress();
 }
 
 bool CRecPlayer::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,7 @@
 #include <skin/controls.h>
 #include <skin/render.h>
 #include <skin/window_drag.h>
+#include <skin/window_timers.h>
 
 #include "media_engine.h"
 #include "viewer_host.h"
@@ -94,10 +95,15 @@ public:
     CTransButton& KnobButton() { return m_btnKnob; }
 
     // One tick of timer 158: position, duration, labels, knob, play state.
+    // The timer runs from the opening while the engine plays, and rests once
+    // a tick finds it neither playing nor moving.
     void OnProgressTimer();
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // player or the pad itself.
     void OnPadTimer();
+    // Timer 1532 runs only while the window shows, this program is in front,
+    // and the pointer was over the window or its pad when last looked at.
+    bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
     void OnPlayPause();
     void OnStop();
 
@@ -119,6 +125,8 @@ private:
     void ShowPad();
     void SaveTitle();
     void DragKnobTo(const QPoint& ptPlayer);
+    // Timer 158 runs again after the player asked the engine for a change.
+    void WakeProgress();
 
     GdiPlug m_plug;
     MediaEngineFactory m_fnEngineFactory;
@@ -151,6 +159,9 @@ private:
     RectSource m_screen;
     Notifier m_fnNotify;
     QTimer m_timerProgress;
+    // The pointer was over the window or its pad when last looked at.
+    bool m_bPointerNear = true;
     QTimer m_timerPad;
+    CShownTimer m_timerPadWhenShown;
     CWindowDrag m_drag;
 };

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <skin/window_order.h>
+
 #include "capture_file.h"
 #include "text_sheet_layout.h"
 #include "viewer_window.h"
@@ -20,7 +22,9 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
       m_scrollBar(&m_editText),
       m_frame(new CShadowDlg(pMainWnd)),
       m_pHost(pHost),
-      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)) {
+      m_screen(screen ? std::move(screen) : RectSource(PrimaryScreenGeometry)),
+      m_timerPadWhenShown(*this, m_timerPad,
+                          [this] { return m_bPointerNear && ProgramInFront(); }) {
     setWindowTitle(QStringLiteral("Quillory"));
     setMouseTracking(true);
 
@@ -66,7 +70,6 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
 
     m_timerPad.setInterval(kPadTimerMs);
     connect(&m_timerPad, &QTimer::timeout, this, &CTextPreview::OnPadTimer);
-    m_timerPad.start();
 }
 
 CTextPreview::~CTextPreview() {
@@ -81,10 +84,12 @@ void CTextPreview::Open(const QString& strPath, int nIndex, std::int64_t nItemId
     m_strError.clear();
     // An unreadable file shows an empty sheet: the earlier capture's text
     // must not pass for this one's.
-    m_strText = ReadCaptureText(strPath, &m_strError).value_or(QString());
+    const CaptureText text =
+        ReadCaptureText(strPath, kMaxCaptureTextBytes, &m_strError).value_or(CaptureText());
+    m_strText = text.strText;
 
     m_editText.SetMenuTexts(UiString(IDS_MENU_COPY), UiString(IDS_MENU_SELECT_ALL));
-    m_editText.setPlainText(m_strText);
+    m_editText.setPlainText(ShownCaptureText(text));
     update();
 
     const QRect screen = m_screen();
@@ -93,8 +98,8 @@ void CTextPreview::Open(const QString& strPath, int nIndex, std::int64_t nItemId
     ShowPad();
     showNormal();
     PlaceFrame();
-    raise();
-    activateWindow();
+    RaiseWindow(*this);
+    ActivateWindow(*this);
 }
 
 void CTextPreview::Close() {
@@ -106,6 +111,8 @@ void CTextPreview::Close() {
 QImage CTextPreview::SheetImage() { return grab().toImage(); }
 
 void CTextPreview::ShowPad() {
+    m_bPointerNear = true;
+    m_timerPadWhenShown.Update();
     if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
@@ -125,7 +132,7 @@ void CTextPreview::PlaceFrame() {
     if (!m_frame->isVisible()) {
         m_frame->show();
         // The sheet stays above its shadow.
-        raise();
+        RaiseWindow(*this);
     }
 }
 
@@ -134,7 +141,14 @@ void CTextPreview::OnPadTimer() {
     const QPoint cursor = QCursor::pos();
     const QRect pad = m_pHost != nullptr ? m_pHost->SinglePadRect() : QRect();
     const QRect client(mapToGlobal(QPoint(0, 0)), size());
-    if (pad.contains(cursor) || client.contains(cursor)) ShowPad();
+    if (pad.contains(cursor) || client.contains(cursor)) {
+        ShowPad();
+    } else if (pad.isEmpty()) {
+        // The pointer is away and the pad gone: nothing to keep up until the
+        // pointer comes back, which its own events tell.
+        m_bPointerNear = false;
+        m_timerPadWhenShown.Update();
+    }
 }
 
 bool CTextPreview::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,7 @@
 #include <skin/scrollbar.h>
 #include <skin/shadow.h>
 #include <skin/window_drag.h>
+#include <skin/window_timers.h>
 
 #include "viewer_host.h"
 
@@ -65,6 +66,9 @@ public:
     // One tick of timer 1532: keeps the pad up while the pointer is over the
     // sheet or the pad itself.
     void OnPadTimer();
+    // Timer 1532 runs only while the window shows, this program is in front,
+    // and the pointer was over the window or its pad when last looked at.
+    bool IsPadTimerRunning() const { return m_timerPad.isActive(); }
     // Puts the shadow frame around the sheet where it stands now.
     void PlaceFrame();
 
@@ -98,7 +102,10 @@ private:
 
     IViewerHost* m_pHost;
     RectSource m_screen;
+    // The pointer was over the window or its pad when last looked at.
+    bool m_bPointerNear = true;
     QTimer m_timerPad;
+    CShownTimer m_timerPadWhenShown;
     QString m_strError;
     CWindowDrag m_drag;
 };

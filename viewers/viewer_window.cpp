@@ -30,6 +30,6 @@ bool TakeViewerKey(QKeyEvent* event, const std::function<void()>& close) {
     return true;
 }
 
-bool PadTimerMayAct(const QWidget& viewer) {
-    return viewer.isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+bool ProgramInFront() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+bool PadTimerMayAct(const QWidget& viewer) { return viewer.isVisible() && ProgramInFront(); }

@@ -17,6 +17,9 @@ QRect PrimaryWorkArea();
 // (its OK): true, with the event taken, for these two; false for any other.
 bool TakeViewerKey(QKeyEvent* event, const std::function<void()>& close);
 
+// Whether this program is in front of the others.
+bool ProgramInFront();
+
 // The pad timer acts only while the viewer shows and this program is in
-// front of the others.
+// front of the others; it runs only then too (CShownTimer).
 bool PadTimerMayAct(const QWidget& viewer);

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <skin/window_order.h>
+
 CLoginFrm::CLoginFrm(IKeyloft* pKeyloft, const CLoginTexts& texts, QWidget* parent)
     : LayeredWindow(parent),
       m_pKeyloft(pKeyloft),
@@ -85,8 +87,8 @@ int CLoginFrm::DoModal() {
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     show();
-    raise();
-    activateWindow();
+    RaiseWindow(*this);
+    ActivateWindow(*this);
     m_account.setFocus();
     Render();
     if (!m_flow.IsFinished()) {

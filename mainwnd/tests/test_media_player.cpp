@@ -292,6 +292,9 @@ TEST_F(MediaPlayerTest, TextCellReadsOnlyTheStartOfItsFile) {
         {"missing", m_dir.filePath(QStringLiteral("missing.txt")), false, QString()},
         {"200 MB", big, true, QString(CMediaPlayer::kTextLimit, QLatin1Char('a'))},
         {"cut before a character", astride, true, QString(4095, QLatin1Char('b'))},
+        // As the viewer shows it.
+        {"zero byte", Write(QStringLiteral("zero.txt"), QByteArray("ab\0cd", 5)), true,
+         QStringLiteral("ab")},
     };
     for (const auto& c : cases) {
         CMediaPlayer cell(kKindText, c.path, !c.loaded, false, &m_loader);

@@ -243,4 +243,27 @@ TEST_F(PanelViewersTest, DeletingTheRecordingStopsItAlsoAfterEscapeAndStoresNoTi
     EXPECT_EQ(panel->Items().Count(), 0);
 }
 
+TEST_F(PanelViewersTest, ATextCardAndItsViewerShowTheSameText) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"zero byte", QByteArray("ab\0cd", 5), QStringLiteral("ab")},
+        {"ends inside a character", QByteArray("caf\xC3"), QStringLiteral(u"caf\uFFFD")},
+        {"legacy code page", QByteArray("\xC4\xE3 ok"), QStringLiteral(u"\uFFFD\uFFFD ok")},
+    };
+    std::int64_t id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddText(QString::fromLatin1(c.name) + ".txt", c.bytes, ++id);
+        const int index = panel->FindItem(id);
+        panel->Coordinator().OpenItem(index);
+        ASSERT_TRUE(panel->Coordinator().TextViewer().isVisible());
+        EXPECT_EQ(panel->Coordinator().TextViewer().Text(), c.text);
+        EXPECT_EQ(panel->Items().Item(index)->m_pCell->Text(), c.text);
+        panel->Coordinator().TextViewer().Close();
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // selection by the mouse, the wheel, dragging and the arrow keys.
 #include <uikit/item_kind.h>
 
+#include <QCursor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -178,6 +180,75 @@ TEST_F(PreviewPanelTest, ARecordingOpensOnlyOnceItIsReady) {
     EXPECT_EQ(panel.Coordinator().RecPlayer().ItemId(), 7);
     EXPECT_EQ(panel.Coordinator().RecPlayer().Index(), 0);
     EXPECT_EQ(engine->calls, (QStringList{"open /nowhere/new.m4a", "play"}));
+}
+
+TEST_F(PreviewPanelTest, TheWaitImageTimerRunsOnlyWhileADrawnCellWaits) {
+    panel.resize(196, 600);
+    AddRecordings(2);
+    Render();
+    EXPECT_FALSE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN)) << "nothing waits";
+
+    // A recording reported before it is ready turns its wait image until it is,
+    // and is drawn once more at rest.
+    panel.InsertItem("/nowhere/new.m4a", kKindRecording, 7, 0, 0, false);
+    EXPECT_TRUE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+    Render();
+    EXPECT_TRUE(panel.OnSpinTick());
+    panel.MarkItemLoaded(7);
+    EXPECT_TRUE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+    EXPECT_TRUE(panel.OnSpinTick());
+    EXPECT_FALSE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+
+    // A text clip whose file went away waits once its cell is refreshed.
+    const QString text = thumbnails.filePath(QStringLiteral("note.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a note");
+    }
+    panel.InsertItem(text, kKindText, 8, 0, 0, true);
+    Render();
+    EXPECT_FALSE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+    ASSERT_TRUE(QFile::remove(text));
+    panel.RefreshCell(panel.FindItem(8));
+    EXPECT_TRUE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+    Render();
+    EXPECT_TRUE(panel.OnSpinTick()) << "its wait image turns";
+    panel.MarkItemForRemoval(panel.FindItem(8), true);
+    Render();
+    panel.OnSpinTick();
+    EXPECT_FALSE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+
+    // A picture whose file is missing is found waiting when it is drawn.
+    panel.InsertItem("/nowhere/gone.png", kKindImage, 9, 0, 0, true);
+    EXPECT_FALSE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+    Render();
+    EXPECT_TRUE(panel.IsTimerRunning(CPreviewDlg::IDT_SPIN));
+    EXPECT_TRUE(panel.OnSpinTick());
+}
+
+TEST_F(PreviewPanelTest, TheFadeTimerRunsOnlyWhileTheScrollBarShows) {
+    panel.resize(196, 600);
+    AddRecordings(2);
+    Render();
+    EXPECT_FALSE(panel.IsTimerRunning(CPreviewDlg::IDT_SCROLLBAR_FADE)) << "everything fits";
+
+    // More than fits: the bar shows, fades after two ticks, and the timer rests.
+    AddRecordings(20);
+    Render();
+    EXPECT_EQ(panel.ScrollBar().Fade(), CSkinScrollBar::kFadeShown);
+    EXPECT_TRUE(panel.IsTimerRunning(CPreviewDlg::IDT_SCROLLBAR_FADE));
+    QCursor::setPos(-500, -500);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.IsTimerRunning(CPreviewDlg::IDT_SCROLLBAR_FADE), 5000);
+    EXPECT_EQ(panel.ScrollBar().Fade(), CSkinScrollBar::kFadeHidden);
+
+    // A press on the bar shows it again.
+    Render();
+    const QPoint onBar(panel.width() - 5, 300);
+    QTest::mousePress(&panel, Qt::LeftButton, Qt::NoModifier, onBar);
+    QTest::mouseRelease(&panel, Qt::LeftButton, Qt::NoModifier, onBar);
+    EXPECT_EQ(panel.ScrollBar().Fade(), CSkinScrollBar::kFadeShown);
+    EXPECT_TRUE(panel.IsTimerRunning(CPreviewDlg::IDT_SCROLLBAR_FADE));
 }
 
 }  // namespace

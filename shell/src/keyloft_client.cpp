@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "skin/shadow.h"
+#include "skin/window_order.h"
 #include <tidewell/tidewell.h>
 
 CKeyloft::CKeyloft() = default;
@@ -55,6 +56,6 @@ int CKeyloft::ShowShadow(QWidget* pLoginWindow, int bShow) {
     m_pShadow->Painter().Render(false, 100);
     if (!m_pShadow->isVisible()) m_pShadow->show();
     // Directly behind the login window.
-    pLoginWindow->raise();
+    RaiseWindow(*pLoginWindow);
     return 1;
 }

@@ -49,6 +49,16 @@ TEST(UiStrings, EveryTextIsThereAndTheMissingPlayerNamesGStreamer) {
     EXPECT_TRUE(UiStringFor(1033, kUiStringCount).isEmpty());
 }
 
+TEST(UiStrings, TheTextViewersClosingLineTakesBothSizesInEveryLanguage) {
+    for (const int lang : {1028, 2052, 1033}) {
+        const QString line = UiStringFor(lang, IDS_TEXT_CUT)
+                                 .arg(QStringLiteral("32.0 kB"), QStringLiteral("199.9 MB"));
+        EXPECT_TRUE(line.contains(QStringLiteral("32.0 kB"))) << lang;
+        EXPECT_TRUE(line.contains(QStringLiteral("199.9 MB"))) << lang;
+        EXPECT_FALSE(line.contains(QLatin1Char('%'))) << lang;
+    }
+}
+
 TEST(ItemKind, FromTheExtensionInAnyCase) {
     const struct {
         const char* name;

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "skin/controls.h"
+#include "skin/window_order.h"
 
 namespace {
 constexpr int kPadding = 4;
@@ -38,7 +39,7 @@ void CSkinTip::ShowAt(const QPoint& globalPos) {
     }
     move(at);
     show();
-    raise();
+    RaiseWindow(*this);
 }
 
 void CSkinTip::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #include <QPainter>
 
 #include "skin/render.h"
+#include "skin/window_order.h"
 
 GdiPlug::GdiPlug(QWidget* owner) : m_pOwner(owner), m_hWnd(owner) {}
 
@@ -65,8 +66,8 @@ void GdiPlug::Render(bool activate, int percent) {
 
     if (m_pOwner != nullptr) {
         if (m_nWidth > 0 && m_nHeight > 0) m_pOwner->resize(m_nWidth, m_nHeight);
-        m_pOwner->raise();
-        if (activate && m_pOwner->isVisible()) m_pOwner->activateWindow();
+        RaiseWindow(*m_pOwner);
+        if (activate && m_pOwner->isVisible()) ActivateWindow(*m_pOwner);
     }
     const int cx = m_pOwner != nullptr ? m_pOwner->width() : m_nWidth;
     const int cy = m_pOwner != nullptr ? m_pOwner->height() : m_nHeight;

@@ -12,7 +12,7 @@ const Table kTraditional = {u"登出", u"幫助", u"關閉", u"刪除", u"複製
                             u"切換顯示模式", u"同步", u"拖動更改進度", u"播放/暫停", u"停止",
                             u"請下載安裝最新的 'GStreamer' 以播放您的音頻文件.", u"提示", u"複製",
                             // As shipped: the Simplified text.
-                            u"全选"};
+                            u"全选", u"—— 此處只顯示本剪輯的前 %1，其餘 %2 未顯示。——"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -28,7 +28,8 @@ const Table kSimplified = {u"注销",
                            u"请下载安装最新的 'GStreamer' 以播放您的音频文件.",
                            u"提示",
                            u"复制",
-                           u"全选"};
+                           u"全选",
+                           u"—— 此处只显示本剪辑的前 %1，其余 %2 未显示。——"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -44,7 +45,9 @@ const Table kEnglish = {u"Logout",
                         u"Please download and install the 'GStreamer' to play your audio files.",
                         u"Prompt",
                         u"Copy",
-                        u"Select All"};
+                        u"Select All",
+                        u"—— Only the first %1 of this clip are shown here; the remaining %2 are "
+                        u"not. ——"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

@@ -1,6 +1,7 @@
 // The action pads: their fades, when they hide themselves, and what their
 // buttons do to the items and files.
 #include <sys/resource.h>
+#include <uikit/ui_strings.h>
 
 #include <csignal>
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "viewers/capture_export.h"
+#include "viewers/capture_file.h"
 #include "viewers/menu_pad.h"
 #include "viewers/more_menu_pad.h"
 #include "viewers/pad_fade.h"
@@ -153,6 +155,30 @@ TEST_F(PadTest, BesideAViewerThePadGoesAboutFiveSecondsAfterThePointerLeft) {
     pad.ResetIdleCount();
     for (int i = 0; i < 20; ++i) pad.OnIdleTick(outside);
     EXPECT_TRUE(pad.isVisible());
+}
+
+TEST_F(PadTest, TheIdleTimerRunsOnlyWhileThePadStandsBesideAViewer) {
+    CMenuPad pad(nullptr, &m_host);
+    EXPECT_FALSE(pad.IsIdleTimerRunning()) << "hidden";
+    pad.ShowPad(true, true);
+    EXPECT_FALSE(pad.IsIdleTimerRunning()) << "for the panel the tick counts nothing";
+    pad.ShowPad(false, true);
+    pad.ShowPad(true, false);
+    EXPECT_TRUE(pad.IsIdleTimerRunning()) << "beside a viewer";
+
+    // Hidden by its own count, by the panel, or shown again for the panel.
+    while (pad.isVisible()) pad.OnIdleTick(QPoint(-50, -50));
+    EXPECT_FALSE(pad.IsIdleTimerRunning());
+    pad.ShowPad(true, false);
+    pad.ShowPad(false, false);
+    EXPECT_FALSE(pad.IsIdleTimerRunning());
+    pad.ShowPad(true, false);
+    pad.ShowPad(true, true);
+    EXPECT_FALSE(pad.IsIdleTimerRunning());
+    pad.hide();
+    pad.ShowPad(true, false);
+    pad.hide();
+    EXPECT_FALSE(pad.IsIdleTimerRunning()) << "hidden by any other way";
 }
 
 TEST_F(PadTest, ForThePanelThePadIgnoresTheIdleCountButGoesOnDeactivationOrWheel) {
@@ -380,6 +406,22 @@ TEST_F(PadTest, AnExportThatFailsHalfWayLeavesTheTargetAsItWasAndNoTemporaryFile
     EXPECT_TRUE(error.contains("gone.txt")) << error.toStdString();
     EXPECT_FALSE(ExportCaptureFile(Data("big.jpg"), Out("no/such/folder"), &error));
     EXPECT_TRUE(error.contains("cannot be written")) << error.toStdString();
+}
+
+TEST_F(PadTest, CopyOfALongClipTakesWhatTheViewerShowsWithItsClosingLine) {
+    QByteArray big;
+    while (big.size() < kMaxCaptureTextBytes * 3) big += "Another line of a huge note.\n";
+    WriteFile(Data("huge.txt"), big);
+    m_host.items = {{7, Data("huge.txt")}};
+    CMenuPad pad(nullptr, &m_host);
+    pad.SetItem(0, 7);
+    pad.OnCopy();
+    const QString copied = QApplication::clipboard()->text();
+    const QString start = QString::fromUtf8(big.left(kMaxCaptureTextBytes));
+    EXPECT_TRUE(copied.startsWith(start));
+    EXPECT_LT(copied.size(), start.size() + 200);
+    const QString cut = UiString(IDS_TEXT_CUT).section(QStringLiteral("%1"), 0, 0);
+    EXPECT_TRUE(copied.section(QLatin1Char('\n'), -1).startsWith(cut));
 }
 
 }  // namespace

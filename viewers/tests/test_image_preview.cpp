@@ -346,4 +346,29 @@ TEST_F(ImageViewerTest, TheTimerKeepsThePadUpWhileThePointerIsOverPictureOrPad) 
     EXPECT_TRUE(host.padRequests.empty());
 }
 
+TEST_F(ImageViewerTest, ThePadTimerRunsOnlyWhileTheViewerShowsInFront) {
+    EXPECT_FALSE(viewer.IsPadTimerRunning()) << "hidden";
+    ASSERT_TRUE(viewer.Open(Picture("big.png", {2400, 1800}), 4, kBigId));
+    viewer.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
+    EXPECT_TRUE(viewer.IsPadTimerRunning());
+
+    // The pointer away from the picture and the pad gone: it rests until the
+    // pointer moves over the picture again.
+    host.padRect = QRect();
+    QCursor::setPos(5, 5);
+    viewer.OnPadTimer();
+    EXPECT_FALSE(viewer.IsPadTimerRunning());
+    skintest::Move(&viewer, viewer.ImageRect().topLeft() - QPoint(3, 3));
+    EXPECT_FALSE(viewer.IsPadTimerRunning()) << "the backdrop is not the picture";
+    skintest::Move(&viewer, viewer.ImageRect().center());
+    EXPECT_TRUE(viewer.IsPadTimerRunning());
+
+    viewer.Close();
+    EXPECT_FALSE(viewer.IsPadTimerRunning());
+    ASSERT_TRUE(viewer.Open(Picture("big.png", {2400, 1800}), 4, kBigId));
+    EXPECT_TRUE(viewer.IsPadTimerRunning()) << "shown again";
+    viewer.Close();
+}
+
 }  // namespace

@@ -398,4 +398,70 @@ TEST(RecPlayerNoEngine, TheMessageIsAnInformationBoxWithoutOwner) {
     EXPECT_FALSE(none.isVisible());
 }
 
+TEST_F(RecPlayerTest, ThePadTimerRunsOnlyWhileThePlayerShowsInFront) {
+    EXPECT_FALSE(player.IsPadTimerRunning()) << "hidden";
+    ASSERT_TRUE(player.Open("/data/memo.mp3", 4, kId));
+    player.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
+    EXPECT_TRUE(player.IsPadTimerRunning());
+
+    // The pointer away from the player and its pad gone: it rests until the
+    // pointer moves over the player again.
+    host.listPadRect = QRect();
+    QCursor::setPos(5, 5);
+    player.OnPadTimer();
+    EXPECT_FALSE(player.IsPadTimerRunning());
+    skintest::Move(&player, {300, 20});
+    EXPECT_TRUE(player.IsPadTimerRunning());
+
+    Key(Qt::Key_Escape);  // faded out, still playing
+    EXPECT_FALSE(player.IsPadTimerRunning());
+    EXPECT_TRUE(player.IsProgressRunning());
+    player.Close();
+    EXPECT_FALSE(player.IsPadTimerRunning());
+}
+
+TEST_F(RecPlayerTest, TheProgressTimerRestsOnceNothingPlaysOrMovesAndRunsAgainWhenAsked) {
+    ASSERT_TRUE(player.Open("/data/memo.mp3", 0, kId));
+    Tick(1, 10);
+    Tick(2, 10);
+    EXPECT_TRUE(player.IsProgressRunning()) << "playing";
+
+    // Paused where it stood: the tick that shows the play triple finds nothing
+    // else new, and is the last.
+    Click(player.PlayPauseButton());
+    ASSERT_FALSE(state->bPlaying);
+    Tick(2, 10);
+    EXPECT_FALSE(player.PlayPauseButton().IsSetB());
+    EXPECT_FALSE(player.IsProgressRunning());
+
+    // Each request to the engine wakes it: play, stop, a drag of the knob.
+    Click(player.PlayPauseButton());
+    EXPECT_TRUE(player.IsProgressRunning());
+    Tick(3, 10);
+    EXPECT_TRUE(player.PlayPauseButton().IsSetB());
+    Click(player.StopButton());
+    EXPECT_TRUE(player.IsProgressRunning());
+    Tick(0, 10);  // the stop's position arrives: still moving
+    EXPECT_TRUE(player.IsProgressRunning());
+    Tick(0, 10);
+    EXPECT_FALSE(player.IsProgressRunning());
+    EXPECT_EQ(player.ElapsedLabel().text(), QStringLiteral("00:00"));
+    CTransButton& knob = player.KnobButton();
+    skintest::Press(&knob, {15, 16});
+    skintest::Move(&knob, QPoint(257, 70) - knob.pos(), Qt::LeftButton);
+    skintest::Release(&knob, QPoint(257, 70) - knob.pos());
+    EXPECT_TRUE(player.IsProgressRunning());
+
+    // The end of the recording: the last tick shows it, and then it rests.
+    Tick(9, 10);
+    state->bPlaying = false;
+    Tick(10, 10);
+    EXPECT_TRUE(player.IsProgressRunning());
+    Tick(10, 10);
+    EXPECT_FALSE(player.IsProgressRunning());
+    EXPECT_EQ(player.ElapsedLabel().text(), QStringLiteral("00:10"));
+    EXPECT_FALSE(player.PlayPauseButton().IsSetB());
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "viewers/capture_file.h"
 #include "viewers/text_preview.h"
 #include "viewers/text_sheet_layout.h"
 
@@ -304,6 +305,53 @@ TEST_F(TextViewerTest, CopyTakesOnlyASelection) {
     viewer.TextEdit().OnMenuCommand(CTransEdit::ID_EDIT_SELECT_ALL);
     viewer.TextEdit().OnMenuCommand(CTransEdit::ID_EDIT_COPY);
     EXPECT_EQ(clipboard->text(), QStringLiteral("copy me"));
+}
+
+TEST_F(TextViewerTest, ThePadTimerRunsOnlyWhileTheSheetShowsInFront) {
+    EXPECT_FALSE(viewer.IsPadTimerRunning()) << "hidden";
+    viewer.Open(File(QStringLiteral("a.txt"), "a"), 1, 2);
+    viewer.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::applicationState(), Qt::ApplicationActive, 2000);
+    EXPECT_TRUE(viewer.IsPadTimerRunning());
+
+    // The pointer away from the sheet and the pad gone: it rests until the
+    // pointer moves over the sheet again.
+    host.padRect = QRect();
+    QCursor::setPos(5, 5);
+    viewer.OnPadTimer();
+    EXPECT_FALSE(viewer.IsPadTimerRunning());
+    Mouse(QEvent::MouseMove, QPoint(200, 20), kSheetAt + QPoint(200, 20), Qt::NoButton);
+    EXPECT_TRUE(viewer.IsPadTimerRunning());
+
+    viewer.Close();
+    EXPECT_FALSE(viewer.IsPadTimerRunning());
+}
+
+TEST_F(TextViewerTest, ALongClipShowsItsStartAndALineSayingHowMuchWasLeftOut) {
+    const QString cut = UiString(IDS_TEXT_CUT).section(QStringLiteral("%1"), 0, 0);
+    ASSERT_FALSE(cut.isEmpty());
+    QByteArray line("A line of a very long note.\n");
+    QByteArray big;
+    while (big.size() < kMaxCaptureTextBytes) big += line;
+    big.truncate(kMaxCaptureTextBytes);
+
+    // Exactly as long as the sheet takes: all of it, no closing line.
+    viewer.Open(File(QStringLiteral("exact.txt"), big), 0, 1);
+    EXPECT_EQ(viewer.Text().size(), kMaxCaptureTextBytes);
+    EXPECT_EQ(viewer.TextEdit().toPlainText(), viewer.Text());
+
+    // 10,000 bytes more, a character astride the limit: cut before it.
+    QByteArray longer = big.left(kMaxCaptureTextBytes - 1) + "\xE2\x82\xAC" + line.repeated(400);
+    longer.truncate(kMaxCaptureTextBytes + 10000);
+    viewer.Open(File(QStringLiteral("long.txt"), longer), 0, 1);
+    EXPECT_EQ(viewer.Text(), QString::fromUtf8(big.left(kMaxCaptureTextBytes - 1)));
+    const QString shown = viewer.TextEdit().toPlainText();
+    ASSERT_TRUE(shown.startsWith(viewer.Text()));
+    const QStringList after = shown.mid(viewer.Text().size()).split(QLatin1Char('\n'));
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_TRUE(after.back().startsWith(cut)) << after.back().toStdString();
+    EXPECT_TRUE(after.back().contains(QStringLiteral("9.8 kB"))) << after.back().toStdString();
+    EXPECT_TRUE(viewer.LastError().isEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The interface language and the UI string table: sixteen texts in three
+// The interface language and the UI string table: seventeen texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -22,7 +22,10 @@ enum UiStringId {
     IDS_PROMPT = 13,
     IDS_MENU_COPY = 14,
     IDS_MENU_SELECT_ALL = 15,
-    kUiStringCount = 16
+    // The text viewer's last line when a clip is longer than it shows: %1 the
+    // size shown, %2 the size left out.
+    IDS_TEXT_CUT = 16,
+    kUiStringCount = 17
 };
 
 inline constexpr int kLangTraditional = 1028;

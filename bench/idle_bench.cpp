@@ -35,25 +35,18 @@
 #include "viewers/image_preview.h"
 #include "viewers/text_preview.h"
 
+#include "bench_captures.h"
 #include "bench_clock.h"
 
 namespace fs = std::filesystem;
 using bench::Stopwatch;
+using bench::WriteFile;
 
 namespace {
 
 constexpr int kCaptures = 300;
 constexpr int kText = 1, kImage = 2, kRecording = 4;  // item kinds
 constexpr std::int64_t kBigClipBytes = 200LL * 1024 * 1024;
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-}
 
 // A 200 MB clip: lines of prose, or one line without a break.
 void WriteBigClip(const fs::path& path, bool bLines) {
@@ -87,32 +80,10 @@ void AddCaptures(CPreviewDlg& panel, const fs::path& data) {
         std::exit(1);
     }
     const std::int64_t now = 1'780'000'000;
+    const std::vector<bench::Capture> captures = bench::MakeCaptures(data, kCaptures, {photo});
     for (int i = 0; i < kCaptures; ++i) {
-        const std::string stem = "capture" + std::to_string(i);
-        fs::path path;
-        int kind = 0;
-        switch (i % 3) {
-            case 0:
-                path = data / (stem + ".jpg");
-                fs::create_hard_link(photo, path);
-                kind = kImage;
-                break;
-            case 1: {
-                path = data / (stem + ".txt");
-                std::string text = "Note " + std::to_string(i) + ": ";
-                while (text.size() < 300) text += "the quick brown fox jumps over the lazy dog, ";
-                WriteFile(path, text);
-                kind = kText;
-                break;
-            }
-            default:
-                path = data / (stem + ".m4a");
-                WriteFile(path, std::string(2048, '\x5a'));
-                kind = kRecording;
-                break;
-        }
-        panel.InsertItem(QString::fromStdString(path.string()), kind, i + 1, now - i * 60, -1,
-                         true);
+        const bench::Capture& capture = captures[static_cast<size_t>(i)];
+        panel.InsertItem(capture.strPath, capture.nKind, i + 1, now - i * 60, -1, true);
     }
 }
 

@@ -37,10 +37,12 @@
 #include <skin/scrollbar.h>
 #include <tidewell/tidewell.h>
 
+#include "bench_captures.h"
 #include "bench_clock.h"
 #include "support/fake_sync_view.h"
 
 namespace fs = std::filesystem;
+using bench::Capture;
 using bench::Stopwatch;
 
 namespace {
@@ -49,11 +51,6 @@ constexpr int kWindowWidth = 1536;
 constexpr int kWindowHeight = 967;
 constexpr int kText = 1, kImage = 2, kRecording = 4;  // item kinds
 constexpr int kSteadyFrames = 200;
-
-struct Capture {
-    QString strPath;
-    int nKind;
-};
 
 // A phone-sized picture that does not compress to nothing.
 void WritePhoto(const fs::path& path, int nVariant) {
@@ -97,15 +94,6 @@ void WritePhoto(const fs::path& path, int nVariant) {
     }
 }
 
-void WriteFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-}
-
 // The account's Data folder: captures listed newest first, as the panel shows them.
 std::vector<Capture> MakeCaptures(const fs::path& data, int nCount) {
     fs::create_directories(data / "originals");
@@ -114,35 +102,7 @@ std::vector<Capture> MakeCaptures(const fs::path& data, int nCount) {
         photos.push_back(data / "originals" / ("photo" + std::to_string(v) + ".jpg"));
         WritePhoto(photos.back(), v);
     }
-    std::vector<Capture> captures;
-    captures.reserve(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; ++i) {
-        const std::string stem = "capture" + std::to_string(i);
-        fs::path path;
-        int kind = 0;
-        switch (i % 3) {
-            case 0:
-                path = data / (stem + ".jpg");
-                fs::create_hard_link(photos[static_cast<size_t>(i / 3 % 4)], path);
-                kind = kImage;
-                break;
-            case 1: {
-                path = data / (stem + ".txt");
-                std::string text = "Note " + std::to_string(i) + ": ";
-                while (text.size() < 300) text += "the quick brown fox jumps over the lazy dog, ";
-                WriteFile(path, text);
-                kind = kText;
-                break;
-            }
-            default:
-                path = data / (stem + ".m4a");
-                WriteFile(path, std::string(2048, '\x5a'));
-                kind = kRecording;
-                break;
-        }
-        captures.push_back({QString::fromStdString(path.string()), kind});
-    }
-    return captures;
+    return bench::MakeCaptures(data, nCount, photos);
 }
 
 double Ms(const Stopwatch& watch) { return watch.Elapsed().wall * 1000.0; }

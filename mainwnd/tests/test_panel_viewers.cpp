@@ -259,11 +259,10 @@ TEST_F(PanelViewersTest, ATextCardAndItsViewerShowTheSameText) {
         AddText(QString::fromLatin1(c.name) + ".txt", c.bytes, ++id);
         const int index = panel->FindItem(id);
         panel->Coordinator().OpenItem(index);
-        CTextPreview& viewer = panel->Coordinator().TextViewer();
-        ASSERT_TRUE(viewer.isVisible());
-        EXPECT_EQ(viewer.Text(), c.text);
+        ASSERT_TRUE(panel->Coordinator().TextViewer().isVisible());
+        EXPECT_EQ(panel->Coordinator().TextViewer().Text(), c.text);
         EXPECT_EQ(panel->Items().Item(index)->m_pCell->Text(), c.text);
-        viewer.Close();
+        panel->Coordinator().TextViewer().Close();
     }
 }
 

@@ -1,10 +1,10 @@
 #include "bench_captures.h"
 
-#include <uikit/item_kind.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include <uikit/item_kind.h>
 
 namespace fs = std::filesystem;
 

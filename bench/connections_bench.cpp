@@ -1,7 +1,5 @@
 // Cost of one exchange with a new connection per request against kept connections, on
 // loopback TLS with the cloud emulator. Prints figures; decides nothing by itself.
-#include <cloud_emulator/loopback.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <cloud_emulator/loopback.h>
 
 #include "manager/vault_io_layout_kestrel.h"
 #include "protocol/folder_requests.h"

@@ -4,7 +4,6 @@
 // complete the folder and leave nothing behind, and every pending deletion and tag must have
 // reached the service exactly once. Prints the counts; exits 1 when any of them does not hold.
 // Usage: kill_trials [--trials N (kills that land inside a pass)] [--captures C] [--seed S]
-#include <cloud_emulator/loopback.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <cloud_emulator/loopback.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -9,8 +9,6 @@
 // The captures: a third 4032 × 3024 JPEGs (four distinct ones hard-linked under
 // many names), a third text clips, a third recordings.
 // Usage: panel_bench [--captures N]
-#include <cloud_emulator/loopback.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +30,7 @@
 #include "mainwnd/main_layout.h"
 #include "mainwnd/panel_layout.h"
 #include "mainwnd/preview_dlg.h"
+#include <cloud_emulator/loopback.h>
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
 #include <skin/scrollbar.h>

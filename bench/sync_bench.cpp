@@ -5,7 +5,6 @@
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
 // Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (no-change passes, best
 // shown)]
-#include <cloud_emulator/loopback.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include <tinyxml.h>
 
+#include <cloud_emulator/loopback.h>
 #include <ferrolink/harbor.h>
 #include <tidewell/tidewell.h>
 

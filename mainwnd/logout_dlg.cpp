@@ -1,12 +1,11 @@
 #include "logout_dlg.h"
 
-#include <uikit/ui_strings.h>
-
 #include <QFontMetrics>
 #include <QKeyEvent>
 
 #include "viewers/pad_fade.h"
 #include <skin/window_order.h>
+#include <uikit/ui_strings.h>
 
 #include "quillory_dlg.h"
 

@@ -1,8 +1,5 @@
 #include "media_player.h"
 
-#include <uikit/drawing_resources.h>
-#include <uikit/item_kind.h>
-
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,6 +7,8 @@
 
 #include "viewers/capture_file.h"
 #include <skin/render.h>
+#include <uikit/drawing_resources.h>
+#include <uikit/item_kind.h>
 
 #include "picture_loader.h"
 

@@ -1,7 +1,5 @@
 #include "preview_coordinator.h"
 
-#include <uikit/item_kind.h>
-
 #include <string>
 
 #include <QWidget>
@@ -14,6 +12,7 @@
 #include "viewers/text_preview.h"
 #include <skin/window_order.h>
 #include <tidewell/tidewell.h>
+#include <uikit/item_kind.h>
 
 #include "panel_layout.h"
 #include "preview_item_list.h"

@@ -1,8 +1,5 @@
 #include "preview_dlg.h"
 
-#include <uikit/drawing_resources.h>
-#include <uikit/item_kind.h>
-
 #include <algorithm>
 #include <ctime>
 
@@ -14,6 +11,8 @@
 
 #include <skin/window_timers.h>
 #include <tidewell/tidewell.h>
+#include <uikit/drawing_resources.h>
+#include <uikit/item_kind.h>
 
 #include "picture_loader.h"
 #include "thumbnail_cache.h"

@@ -5,8 +5,6 @@
 // CPreviewCoordinator.
 #pragma once
 
-#include <uikit/preview_items.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "viewers/action_pad.h"
 #include "viewers/media_engine.h"
 #include <skin/scrollbar.h>
+#include <uikit/preview_items.h>
 
 #include "panel_layout.h"
 #include "preview_coordinator.h"

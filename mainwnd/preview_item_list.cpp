@@ -1,13 +1,12 @@
 #include "preview_item_list.h"
 
-#include <uikit/item_kind.h>
-
 #include <algorithm>
 
 #include <QDir>
 #include <QFile>
 
 #include <tidewell/tidewell.h>
+#include <uikit/item_kind.h>
 
 #include "media_player.h"
 #include "thumbnail_cache.h"

@@ -1,7 +1,5 @@
 #include "quillory_dlg.h"
 
-#include <uikit/ui_strings.h>
-
 #include <utility>
 
 #include <QCloseEvent>
@@ -23,6 +21,7 @@
 #include <skin/shadow.h>
 #include <skin/window_order.h>
 #include <tidewell/tidewell.h>
+#include <uikit/ui_strings.h>
 
 #include "logout_dlg.h"
 #include "main_layout.h"

@@ -1,7 +1,5 @@
 #include "action_pad.h"
 
-#include <uikit/ui_strings.h>
-
 #include <cstdio>
 
 #include <QCursor>
@@ -10,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+
+#include <uikit/ui_strings.h>
 
 #include "capture_export.h"
 #include "pad_fade.h"

@@ -1,13 +1,13 @@
 #include "capture_file.h"
 
-#include <uikit/ui_strings.h>
-
 #include <algorithm>
 
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
 #include <QStringDecoder>
+
+#include <uikit/ui_strings.h>
 
 namespace {
 

@@ -1,14 +1,13 @@
 #include "image_preview.h"
 
-#include <uikit/drawing_resources.h>
-#include <uikit/ui_strings.h>
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <skin/window_order.h>
+#include <uikit/drawing_resources.h>
+#include <uikit/ui_strings.h>
 
 #include "capture_file.h"
 #include "image_placement.h"

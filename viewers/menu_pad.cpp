@@ -1,8 +1,8 @@
 #include "menu_pad.h"
 
-#include <uikit/ui_strings.h>
-
 #include <QGuiApplication>
+
+#include <uikit/ui_strings.h>
 
 #include "capture_export.h"
 

@@ -1,8 +1,8 @@
 #include "more_menu_pad.h"
 
-#include <uikit/ui_strings.h>
-
 #include <algorithm>
+
+#include <uikit/ui_strings.h>
 
 CMoreMenuPad::CMoreMenuPad(QWidget* parent, IPadHost* pPanel, FolderChooser chooseFolder)
     : CActionPad(parent, pPanel, kBackground, std::move(chooseFolder)) {

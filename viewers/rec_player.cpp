@@ -1,7 +1,5 @@
 #include "rec_player.h"
 
-#include <uikit/ui_strings.h>
-
 #include <algorithm>
 
 #include <QCloseEvent>
@@ -11,6 +9,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <uikit/ui_strings.h>
 
 #include "pad_fade.h"
 #include "rec_player_layout.h"

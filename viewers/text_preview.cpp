@@ -1,7 +1,5 @@
 #include "text_preview.h"
 
-#include <uikit/ui_strings.h>
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +7,7 @@
 #include <QScrollBar>
 
 #include <skin/window_order.h>
+#include <uikit/ui_strings.h>
 
 #include "capture_file.h"
 #include "text_sheet_layout.h"

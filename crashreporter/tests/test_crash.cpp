@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <testing/temp_folder.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "crashreporter/crashreporter.h"
+#include <testing/temp_folder.h>
 
 #include "support/child_process.h"
 

@@ -1,5 +1,4 @@
 #include <sys/wait.h>
-#include <testing/temp_folder.h>
 
 #include <fstream>
 #include <string>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "crashreporter/crashreporter.h"
+#include <testing/temp_folder.h>
 
 #include "support/child_process.h"
 

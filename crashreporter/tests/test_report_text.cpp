@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <testing/temp_folder.h>
 #include <unistd.h>
 
 #include <climits>
@@ -10,6 +9,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <testing/temp_folder.h>
 
 #include "crash_handler.h"
 #include "report_text.h"

@@ -1,10 +1,10 @@
 // book.info: fetching only when it changed, storing it with its checksum and fields.
-#include <testing/scoped_environment.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+
+#include <testing/scoped_environment.h>
 
 #include "support/manager_fixture.h"
 #include "support/scratch_path.h"

@@ -2,8 +2,6 @@
 // gone locally at once and removed remotely by the next pass with one
 // request; a title typed in the audio player becomes the recording's tag
 // at the next pass with one attribute update.
-#include <cloud_emulator/loopback.h>
-
 #include <cstdlib>
 
 #include <QDir>
@@ -17,6 +15,7 @@
 #include "mainwnd/preview_dlg.h"
 #include "viewers/menu_pad.h"
 #include "viewers/rec_player.h"
+#include <cloud_emulator/loopback.h>
 #include <tidewell/tidewell.h>
 
 #include "fake_media_engine.h"

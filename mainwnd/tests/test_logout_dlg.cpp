@@ -1,13 +1,12 @@
 // The account card: its picture and controls, where it appears, its fades,
 // and what logout, help, Escape, Enter and deactivation do.
-#include <uikit/ui_strings.h>
-
 #include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "mainwnd/logout_dlg.h"
 #include "mainwnd/quillory_dlg.h"
+#include <uikit/ui_strings.h>
 
 #include "skin_test_util.h"
 #include "window_test_util.h"

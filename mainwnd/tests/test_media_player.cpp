@@ -1,7 +1,6 @@
 // The item cell: skin pictures by kind, mode and look at their places, the
 // text box, the copied text, the crop of pictures, the wait image, the time
 // label, and files that are empty, broken or far too large.
-#include <uikit/item_kind.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -14,6 +13,7 @@
 #include "mainwnd/media_player.h"
 #include "mainwnd/picture_loader.h"
 #include <skin/render.h>
+#include <uikit/item_kind.h>
 
 #include "picture_files.h"
 #include "window_test_util.h"

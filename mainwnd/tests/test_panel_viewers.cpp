@@ -2,8 +2,6 @@
 // the pad beside it, and a viewer that closes when its capture is deleted,
 // by the pad or by a removal report, matched on the whole 64-bit id. A
 // recording plays under its tag, and a new title goes back as its tag.
-#include <uikit/item_kind.h>
-
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +15,7 @@
 #include "viewers/more_menu_pad.h"
 #include "viewers/rec_player.h"
 #include "viewers/text_preview.h"
+#include <uikit/item_kind.h>
 
 #include "fake_media_engine.h"
 #include "support/fake_data_set.h"

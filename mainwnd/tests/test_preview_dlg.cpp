@@ -1,7 +1,5 @@
 // The item panel's list: inserting, finding, marking, loading from the data
 // set, and the removal step that runs when the panel is composed.
-#include <uikit/item_kind.h>
-
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -16,6 +14,7 @@
 
 #include "mainwnd/preview_dlg.h"
 #include "shell/tidewell_client.h"
+#include <uikit/item_kind.h>
 
 #include "support/fake_data_set.h"
 

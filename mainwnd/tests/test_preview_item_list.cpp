@@ -1,7 +1,5 @@
 // The item panel's list without a window: the newest-first order, the one
 // checked accessor and the lookups by id, selection, and the removal step.
-#include <uikit/item_kind.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +7,7 @@
 
 #include "mainwnd/media_player.h"
 #include "mainwnd/preview_item_list.h"
+#include <uikit/item_kind.h>
 
 #include "support/fake_data_set.h"
 

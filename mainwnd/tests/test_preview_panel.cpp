@@ -1,7 +1,5 @@
 // The item panel drawn and driven: cells at their places in both modes,
 // selection by the mouse, the wheel, dragging and the arrow keys.
-#include <uikit/item_kind.h>
-
 #include <QCursor>
 #include <QFile>
 #include <QImage>
@@ -13,6 +11,7 @@
 
 #include "mainwnd/preview_dlg.h"
 #include "viewers/rec_player.h"
+#include <uikit/item_kind.h>
 
 #include "fake_media_engine.h"
 #include "support/fake_data_set.h"

@@ -1,8 +1,6 @@
 // The main window offscreen: where it stands in both modes, its buttons,
 // shadow and slide, its picture, the keys that must not close it, closing,
 // minimising, and dragging by the header.
-#include <uikit/ui_strings.h>
-
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -15,6 +13,7 @@
 #include "viewers/more_menu_pad.h"
 #include <skin/controls.h>
 #include <skin/shadow.h>
+#include <uikit/ui_strings.h>
 
 #include "skin_test_util.h"
 #include "window_test_util.h"

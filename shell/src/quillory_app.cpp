@@ -8,7 +8,6 @@
 #include "shell/sync_worker.h"
 #include "shell/tidewell_client.h"
 #include "skin/shadow.h"
-
 #include "uikit/drawing_resources.h"
 #include "uikit/ui_strings.h"
 

@@ -1,7 +1,5 @@
 // The shell against quillory-cloud over real TLS: the login check, a start-up
 // that stays off the network, and a worker that ends at once whatever it waits on.
-#include <cloud_emulator/loopback.h>
-
 #include <cstdlib>
 
 #include <QCoreApplication>
@@ -15,6 +13,7 @@
 #include "shell/quillory_app.h"
 #include "shell/sync_worker.h"
 #include "shell/tidewell_client.h"
+#include <cloud_emulator/loopback.h>
 
 namespace {
 

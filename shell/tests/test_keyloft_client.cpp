@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <testing/scoped_environment.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/keyloft_client.h"
+#include <testing/scoped_environment.h>
 #include <tidewell/tidewell.h>
 
 namespace {

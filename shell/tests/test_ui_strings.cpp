@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "shell/quillory_app.h"
-
 #include "uikit/item_kind.h"
 #include "uikit/ui_strings.h"
 

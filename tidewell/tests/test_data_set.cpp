@@ -1,7 +1,8 @@
 #include <sys/stat.h>
-#include <testing/temp_folder.h>
 
 #include <gtest/gtest.h>
+
+#include <testing/temp_folder.h>
 
 #include "data_set/sync_data_set.h"
 #include "support/fake_client.h"

@@ -1,10 +1,11 @@
 #include <sys/resource.h>
-#include <testing/temp_folder.h>
 
 #include <csignal>
 #include <cstring>
 
 #include <gtest/gtest.h>
+
+#include <testing/temp_folder.h>
 
 #include "file_set/file_set.h"
 #include "support/fake_client.h"

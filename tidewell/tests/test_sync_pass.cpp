@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include <testing/temp_folder.h>
 
 #include <algorithm>
 #include <cstring>
@@ -7,6 +6,8 @@
 #include <string_view>
 
 #include <gtest/gtest.h>
+
+#include <testing/temp_folder.h>
 
 #include "file_set/file_set.h"
 #include "support/fake_client.h"

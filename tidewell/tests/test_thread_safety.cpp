@@ -1,11 +1,11 @@
 // A pass runs on one thread while another deletes, tags and reads records, as the
 // program's window thread does. Run under ThreadSanitizer (label "tsan").
-#include <testing/temp_folder.h>
-
 #include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <testing/temp_folder.h>
 
 #include "data_set/sync_data_set.h"
 #include "support/fake_client.h"

@@ -1,7 +1,6 @@
 // The action pads: their fades, when they hide themselves, and what their
 // buttons do to the items and files.
 #include <sys/resource.h>
-#include <uikit/ui_strings.h>
 
 #include <csignal>
 
@@ -20,6 +19,7 @@
 #include "viewers/menu_pad.h"
 #include "viewers/more_menu_pad.h"
 #include "viewers/pad_fade.h"
+#include <uikit/ui_strings.h>
 
 #include "fake_pad_host.h"
 

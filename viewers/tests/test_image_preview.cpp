@@ -1,8 +1,6 @@
 // The image viewer: where a picture lands in both modes, what the composed
 // window shows, dragging, closing, the pad it keeps up, and files that are
 // no pictures.
-#include <uikit/ui_strings.h>
-
 #include <cstdint>
 #include <ostream>
 
@@ -16,6 +14,7 @@
 
 #include "viewers/image_placement.h"
 #include "viewers/image_preview.h"
+#include <uikit/ui_strings.h>
 
 #include "fake_viewer_host.h"
 #include "skin_test_util.h"

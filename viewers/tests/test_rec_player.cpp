@@ -2,8 +2,6 @@
 // controls stand, what a tick of its progress timer shows, the buttons and
 // the knob, the title that becomes the tag, Escape, closing, the pad it
 // keeps up, and the message when there is no engine.
-#include <uikit/ui_strings.h>
-
 #include <ostream>
 
 #include <QApplication>
@@ -17,6 +15,7 @@
 #include "viewers/pad_fade.h"
 #include "viewers/rec_player.h"
 #include "viewers/rec_player_layout.h"
+#include <uikit/ui_strings.h>
 
 #include "fake_media_engine.h"
 #include "fake_viewer_host.h"

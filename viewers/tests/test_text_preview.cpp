@@ -1,8 +1,6 @@
 // The text viewer: the sheet's layout, what it shows of a file's bytes,
 // the overlay bar, the shadow frame that follows the sheet, closing, the
 // pad it keeps up, and copying from its menu.
-#include <uikit/ui_strings.h>
-
 #include <cstdint>
 #include <ostream>
 
@@ -19,6 +17,7 @@
 #include "viewers/capture_file.h"
 #include "viewers/text_preview.h"
 #include "viewers/text_sheet_layout.h"
+#include <uikit/ui_strings.h>
 
 #include "fake_viewer_host.h"
 #include "skin_test_util.h"

@@ -3,8 +3,6 @@
 // ".txt" goes to the text viewer, ".mp3", ".aac" and ".m4a" to the audio
 // player, anything else to the image viewer; the last one given is shown on
 // top. Ends when every viewer is closed.
-#include <uikit/item_kind.h>
-
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
@@ -13,6 +11,7 @@
 #include "viewers/qt_media_engine.h"
 #include "viewers/rec_player.h"
 #include "viewers/text_preview.h"
+#include <uikit/item_kind.h>
 
 #include "fake_viewer_host.h"
 

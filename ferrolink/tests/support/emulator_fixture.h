@@ -1,8 +1,6 @@
 #pragma once
 
 // For e2e_*.cpp only: these programs also link the cloud emulator.
-#include <cloud_emulator/loopback.h>
-#include <testing/scoped_environment.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +11,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <cloud_emulator/loopback.h>
+#include <testing/scoped_environment.h>
 
 #include "manager/vault_io_layout_kestrel.h"
 #include "session/cloud_session.h"

@@ -13,9 +13,8 @@
 
 #include <QObject>
 
-#include <tidewell/tidewell.h>
-
 #include "uikit/preview_items.h"
+#include <tidewell/tidewell.h>
 
 class CTidewellClient final : public ITidewellClient {
 public:

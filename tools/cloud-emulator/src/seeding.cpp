@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "cloud_emulator/emulator.h"
+
 #include "codec.h"
 
 namespace QuilloryCloud {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cloud_emulator/emulator.h"
+
 #include "exchange.h"
 
 namespace QuilloryCloud {

@@ -1,10 +1,11 @@
 #include "cloud_emulator/loopback.h"
 
-#include <testing/scoped_environment.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <system_error>
+
+#include <testing/scoped_environment.h>
 
 namespace QuilloryCloud {
 

@@ -1,8 +1,6 @@
 // The fault matrix: each kind of fault quillory-cloud can inject, on each request a pass makes,
 // followed by one clean pass, must leave the account folder as one clean pass does and carry
 // every pending deletion and tag to the service exactly once.
-#include <cloud_emulator/loopback.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +11,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <cloud_emulator/loopback.h>
 
 #include "tool_runner.h"
 

@@ -1,5 +1,4 @@
 // quillory-sync against quillory-cloud over real TLS on loopback.
-#include <cloud_emulator/loopback.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
+
+#include <cloud_emulator/loopback.h>
 
 #include "tool_runner.h"
 

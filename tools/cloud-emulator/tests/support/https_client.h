@@ -2,13 +2,13 @@
 // and the sign-in steps built from the wire formats with OpenSSL.
 #pragma once
 
-#include <cloud_emulator/emulator.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <cloud_emulator/emulator.h>
 
 namespace EmulatorTest {
 

@@ -4,12 +4,12 @@
 // when it ends.
 #pragma once
 
-#include <cloud_emulator/emulator.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+
+#include <cloud_emulator/emulator.h>
 
 namespace QuilloryCloud {
 

@@ -8,11 +8,18 @@ namespace {
 using Table = std::array<const char16_t*, kUiStringCount>;
 
 // Entry 12 names the media framework this build plays audio with.
-const Table kTraditional = {u"登出", u"幫助", u"關閉", u"刪除", u"複製", u"下載", u"最小化",
-                            u"切換顯示模式", u"同步", u"拖動更改進度", u"播放/暫停", u"停止",
-                            u"請下載安裝最新的 'GStreamer' 以播放您的音頻文件.", u"提示", u"複製",
-                            // As shipped: the Simplified text.
-                            u"全选", u"—— 此處只顯示本剪輯的前 %1，其餘 %2 未顯示。——"};
+const Table kTraditional = {
+    u"登出", u"幫助", u"關閉", u"刪除", u"複製", u"下載", u"最小化", u"切換顯示模式", u"同步",
+    u"拖動更改進度", u"播放/暫停", u"停止", u"請下載安裝最新的 'GStreamer' 以播放您的音頻文件.",
+    u"提示", u"複製",
+    // As shipped: the Simplified text.
+    u"全选", u"—— 此處只顯示本剪輯的前 %1，其餘 %2 未顯示。——", u"尚未同步",
+    u"尚未同步 — 首次同步即將開始", u"已是最新，上次同步於 %1", u"已是最新 · 上次同步於 %1",
+    u"正在同步", u"正在同步 %1 / %2", u"已暫停", u"已暫停 — 恢復前不會同步", u"離線",
+    u"自 %1 起離線 — 可連接服務時將自動同步", u"已登出", u"已登出 — 服務拒絕了密碼",
+    u"憑證不受信任", u"服務的憑證不受信任 — 未進行同步", u"服務錯誤", u"服務傳回錯誤：%1",
+    u"磁碟空間即將用盡", u"磁碟空間即將用盡：下載已暫停（剩餘 %1 MB）", u"同步失敗",
+    u"同步失敗：%1", u"1 個內容無法下載", u"%1 個內容無法下載", u"重新登入"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -29,7 +36,30 @@ const Table kSimplified = {u"注销",
                            u"提示",
                            u"复制",
                            u"全选",
-                           u"—— 此处只显示本剪辑的前 %1，其余 %2 未显示。——"};
+                           u"—— 此处只显示本剪辑的前 %1，其余 %2 未显示。——",
+                           u"尚未同步",
+                           u"尚未同步 — 首次同步即将开始",
+                           u"已是最新，上次同步于 %1",
+                           u"已是最新 · 上次同步于 %1",
+                           u"正在同步",
+                           u"正在同步 %1 / %2",
+                           u"已暂停",
+                           u"已暂停 — 恢复前不会同步",
+                           u"离线",
+                           u"自 %1 起离线 — 可连接服务时将自动同步",
+                           u"已登出",
+                           u"已登出 — 服务拒绝了密码",
+                           u"证书不受信任",
+                           u"服务的证书不受信任 — 未进行同步",
+                           u"服务错误",
+                           u"服务返回错误：%1",
+                           u"磁盘空间即将用尽",
+                           u"磁盘空间即将用尽：下载已暂停（剩余 %1 MB）",
+                           u"同步失败",
+                           u"同步失败：%1",
+                           u"1 个内容无法下载",
+                           u"%1 个内容无法下载",
+                           u"重新登录"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -47,7 +77,30 @@ const Table kEnglish = {u"Logout",
                         u"Copy",
                         u"Select All",
                         u"—— Only the first %1 of this clip are shown here; the remaining %2 are "
-                        u"not. ——"};
+                        u"not. ——",
+                        u"Not synced yet",
+                        u"Not synced yet — the first sync is on its way",
+                        u"Up to date, last synced %1",
+                        u"Up to date · last synced %1",
+                        u"Syncing",
+                        u"Syncing %1 of %2",
+                        u"Paused",
+                        u"Paused — nothing is synced until you resume",
+                        u"Offline",
+                        u"Offline since %1 — will sync when the service can be reached",
+                        u"Signed out",
+                        u"Signed out — the service refused the password",
+                        u"Certificate not trusted",
+                        u"The service's certificate is not trusted — nothing is synced",
+                        u"Service error",
+                        u"The service answered with an error: %1",
+                        u"Disk almost full",
+                        u"Disk almost full: downloads paused (%1 MB free)",
+                        u"Sync failed",
+                        u"Sync failed: %1",
+                        u"1 capture could not be downloaded",
+                        u"%1 captures could not be downloaded",
+                        u"Sign in again"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

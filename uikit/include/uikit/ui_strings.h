@@ -1,4 +1,4 @@
-// The interface language and the UI string table: seventeen texts in three
+// The interface language and the UI string table: forty texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -25,7 +25,32 @@ enum UiStringId {
     // The text viewer's last line when a clip is longer than it shows: %1 the
     // size shown, %2 the size left out.
     IDS_TEXT_CUT = 16,
-    kUiStringCount = 17
+    // The sync status: a short text (the sync button's tooltip and accessible
+    // description) and a detail (the account card's status line) for each state.
+    IDS_STATUS_NOT_SYNCED = 17,
+    IDS_STATUS_NOT_SYNCED_DETAIL = 18,
+    IDS_STATUS_UP_TO_DATE = 19,         // %1 the time of the last completed pass
+    IDS_STATUS_UP_TO_DATE_DETAIL = 20,  // %1 the same time
+    IDS_STATUS_SYNCING = 21,
+    IDS_STATUS_SYNCING_COUNT = 22,  // %1 captures stored of %2 new
+    IDS_STATUS_PAUSED = 23,
+    IDS_STATUS_PAUSED_DETAIL = 24,
+    IDS_STATUS_OFFLINE = 25,
+    IDS_STATUS_OFFLINE_DETAIL = 26,  // %1 since when
+    IDS_STATUS_SIGNED_OUT = 27,
+    IDS_STATUS_SIGNED_OUT_DETAIL = 28,
+    IDS_STATUS_CERTIFICATE = 29,
+    IDS_STATUS_CERTIFICATE_DETAIL = 30,
+    IDS_STATUS_SERVICE_ERROR = 31,
+    IDS_STATUS_SERVICE_ERROR_DETAIL = 32,  // %1 the failure as the library words it
+    IDS_STATUS_DISK_FULL = 33,
+    IDS_STATUS_DISK_FULL_DETAIL = 34,  // %1 megabytes free
+    IDS_STATUS_FAILED = 35,
+    IDS_STATUS_FAILED_DETAIL = 36,  // %1 the failure as the library words it
+    IDS_STATUS_ONE_NOT_DOWNLOADED = 37,
+    IDS_STATUS_N_NOT_DOWNLOADED = 38,  // %1 how many
+    IDS_SIGN_IN_AGAIN = 39,
+    kUiStringCount = 40
 };
 
 inline constexpr int kLangTraditional = 1028;

@@ -50,6 +50,11 @@ bool CSyncWorker::Start(ISyncView* pView) {
 
 void CSyncWorker::RequestSync() { m_event.Set(); }
 
+void CSyncWorker::SetPassword(std::u16string strPassword) {
+    std::lock_guard lock(m_mutexPassword);
+    m_strPassword = std::move(strPassword);
+}
+
 void CSyncWorker::CancelSync() {
     if (m_pClient) m_pClient->SetCancel(true);
 }
@@ -67,13 +72,41 @@ void CSyncWorker::Stop() {
 void CSyncWorker::Run() {
     while (m_event.Wait()) {
         if (m_pView) m_pView->BeginSyncPass();
-        // Results are not looked at: a failed sign-in shows as a pass that finds nothing.
+        std::u16string password;
+        {
+            std::lock_guard lock(m_mutexPassword);
+            password = m_strPassword;
+        }
+        // A failed sign-in still lets the pass run, as it always has; its reason is
+        // kept, as the pass's own failure would only be its echo.
         m_pDataSet->AttachIOManager();
-        m_pDataSet->SignIn(m_strAccount.c_str(), m_strPassword.c_str());
+        const int signedIn = m_pDataSet->SignIn(m_strAccount.c_str(), password.c_str());
+        const int signInKind = signedIn ? kTidewellNoFailure : GetLastSyncFailureKind(m_pDataSet);
+        std::u16string signInFailure = signedIn ? u"" : GetLastSyncFailure(m_pDataSet);
         m_pClient->SetCancel(false);
         m_pDataSet->Synchronize(m_pClient);
+        SyncPassOutcome outcome = ReadOutcome(signInKind, std::move(signInFailure));
         m_pDataSet->DetachIOManager();
-        if (m_pView) m_pView->EndSyncPass();
+        if (m_pView) m_pView->EndSyncPass(outcome);
         m_nPasses.fetch_add(1);
     }
+}
+
+SyncPassOutcome CSyncWorker::ReadOutcome(int nSignInKind, std::u16string strSignInFailure) {
+    SyncPassOutcome outcome;
+    outcome.nFailureKind = GetLastSyncFailureKind(m_pDataSet);
+    outcome.strFailure = GetLastSyncFailure(m_pDataSet);
+    TidewellSyncProgress progress{};
+    if (GetSyncProgress(m_pDataSet, &progress)) {
+        outcome.nFailedDownloads = progress.nFailedDownloads;
+        outcome.nFreeBytes = progress.nFreeBytes;
+    }
+    outcome.strFailedDownloads = GetFailedDownloads(m_pDataSet);
+    const bool bStopped = outcome.nFailureKind == kTidewellStopped;
+    if (nSignInKind != kTidewellNoFailure && outcome.nFailureKind != kTidewellNoFailure &&
+        !bStopped) {
+        outcome.nFailureKind = nSignInKind;
+        outcome.strFailure = std::move(strSignInFailure);
+    }
+    return outcome;
 }

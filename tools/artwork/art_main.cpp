@@ -103,6 +103,35 @@ void syncButton(QImage& image) {
     drawGlyph(p, Glyph::Sync, glyphBox(pivot, image.width() * 0.62), pal::kInk, pal::kStrokeMedium);
 }
 
+void syncBadge(QImage& image, BadgeKind kind) {
+    QPainter p(&image);
+    prepare(p);
+    const QRectF box(0.5, 0.5, image.width() - 1.0, image.height() - 1.0);
+    // A ring of the header's own colour keeps the dot apart from the glyph under it.
+    p.setPen(QPen(pal::kPanel, 1.6));
+    p.setBrush(kind == BadgeKind::Failure   ? pal::kAccent
+               : kind == BadgeKind::Offline ? pal::kInkSoft
+                                            : pal::kInk);
+    p.drawEllipse(box.adjusted(0.3, 0.3, -0.3, -0.3));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const QPointF c = box.center();
+    const double unit = image.width() / 12.0;
+    if (kind == BadgeKind::Paused) {
+        p.drawRect(QRectF(c.x() - 2.2 * unit, c.y() - 2.5 * unit, 1.5 * unit, 5 * unit));
+        p.drawRect(QRectF(c.x() + 0.7 * unit, c.y() - 2.5 * unit, 1.5 * unit, 5 * unit));
+    } else if (kind == BadgeKind::Failure) {
+        // An exclamation mark: a bar and a dot.
+        p.drawRoundedRect(QRectF(c.x() - 0.8 * unit, c.y() - 3 * unit, 1.6 * unit, 3.6 * unit),
+                          0.6 * unit, 0.6 * unit);
+        p.drawEllipse(QPointF(c.x(), c.y() + 2.2 * unit), 0.85 * unit, 0.85 * unit);
+    } else {
+        // A short dash: nothing to reach.
+        p.drawRoundedRect(QRectF(c.x() - 2.6 * unit, c.y() - 0.8 * unit, 5.2 * unit, 1.6 * unit),
+                          0.6 * unit, 0.6 * unit);
+    }
+}
+
 void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, int alpha) {
     {
         QPainter p(&image);

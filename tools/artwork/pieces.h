@@ -13,6 +13,7 @@ namespace art {
 // Normal, hover and pressed looks of a button; cells use Pressed for "selected".
 enum class Look { Normal, Hover, Pressed };
 enum class CellKind { Recording, Text, Image };
+enum class BadgeKind { Offline, Failure, Paused };
 
 // The red accent of a button look: darker on hover, darkest when pressed
 // (art_popups.cpp).
@@ -28,6 +29,8 @@ void mainBackground(QImage& image, bool wide);
 void topStrip(QImage& image);
 void headerButton(QImage& image, Glyph glyph, Look look, bool danger);
 void syncButton(QImage& image);
+// The sync status's mark, drawn over the sync button's lower right corner.
+void syncBadge(QImage& image, BadgeKind kind);
 // A soft dark frame around `inner`, whose inside stays fully transparent.
 void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, int alpha);
 

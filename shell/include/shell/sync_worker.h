@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "shell/sync_status.h"
+
 class ISyncDataSet;
 class CTidewellClient;
 class IPreviewItems;
@@ -37,8 +39,8 @@ class ISyncView {
 public:
     // A pass begins: set the syncing flag, start the spinner, redraw.
     virtual void BeginSyncPass() = 0;
-    // The pass is over: clear the syncing flag.
-    virtual void EndSyncPass() = 0;
+    // The pass is over: clear the syncing flag. The outcome says how it went.
+    virtual void EndSyncPass(const SyncPassOutcome& outcome) = 0;
     // The panel the pass's reports change and the window on whose thread they
     // are changed; asked once, when the worker starts. Null: reports are dropped.
     virtual IPreviewItems* ReportTarget() { return nullptr; }
@@ -62,6 +64,8 @@ public:
     bool Start(ISyncView* pView);
     // Asks for one pass (the sync event).
     void RequestSync();
+    // A password the user typed again; the next pass signs in with it.
+    void SetPassword(std::u16string strPassword);
     // Stops the running pass after its current entry.
     void CancelSync();
     // At exit: stops every exchange in flight, wakes and joins the thread.
@@ -74,11 +78,14 @@ public:
 
 private:
     void Run();
+    // Why the pass went as it went, read right after it.
+    SyncPassOutcome ReadOutcome(int nSignInKind, std::u16string strSignInFailure);
 
     ISyncDataSet* m_pDataSet;
     CTidewellClient* m_pClient;
     const std::u16string m_strAccount;
-    const std::u16string m_strPassword;
+    std::mutex m_mutexPassword;
+    std::u16string m_strPassword;
     ISyncView* m_pView = nullptr;
     CSyncEvent m_event;
     std::thread m_thread;

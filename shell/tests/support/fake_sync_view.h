@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include <QObject>
 
@@ -23,7 +25,17 @@ public:
     }
 
     void BeginSyncPass() override { begun.fetch_add(1); }
-    void EndSyncPass() override { ended.fetch_add(1); }
+    void EndSyncPass(const SyncPassOutcome& outcome) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_outcomes.push_back(outcome);
+        }
+        ended.fetch_add(1);
+    }
+    std::vector<SyncPassOutcome> Outcomes() {
+        std::lock_guard lock(m_mutex);
+        return m_outcomes;
+    }
     IPreviewItems* ReportTarget() override { return m_pTarget; }
     QObject* ReportContext() override { return m_pContext; }
 
@@ -31,6 +43,8 @@ public:
     std::atomic<int> ended{0};
 
 private:
+    std::mutex m_mutex;
+    std::vector<SyncPassOutcome> m_outcomes;
     IPreviewItems* m_pTarget = nullptr;
     QObject* m_pContext = nullptr;
 };

@@ -16,7 +16,11 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, Services services)
       m_pHelpLabel(new COwnStatic(IDC_HELP_LABEL, this)),
       m_pLogout(new CTransButton(IDC_LOGOUT, this)),
       m_pHelp(new CTransButton(IDC_HELP, this)),
-      m_services(std::move(services)) {
+      m_services(std::move(services)),
+      m_pStatus(new COwnStatic(IDC_STATUS, this)),
+      m_pNotDownloaded(new COwnStatic(IDC_NOT_DOWNLOADED, this)),
+      m_pSignIn(new CTransButton(IDC_SIGN_IN, this)),
+      m_nBackground(kBackground) {
     setWindowTitle(QStringLiteral("Quillory"));
     m_painter.Connect(this);
 
@@ -32,6 +36,19 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, Services services)
     m_pHelp->SetTipText(UiString(IDS_HELP));
     connect(m_pLogout, &CTransButton::command, this, &CLogoutDlg::OnLogout);
     connect(m_pHelp, &CTransButton::command, this, &CLogoutDlg::OnHelp);
+
+    m_pStatus->setWordWrap(true);
+    m_pStatus->resize(212, 32);
+    m_pStatus->hide();
+    m_pNotDownloaded->resize(212, 16);
+    m_pNotDownloaded->hide();
+    m_pSignIn->SetWindowText(UiString(IDS_SIGN_IN_AGAIN));
+    m_pSignIn->LoadImages(314, 315, 316);
+    m_pSignIn->SetCaptionColor(kLogoutCaptionColor);
+    m_pSignIn->SetTipText(UiString(IDS_SIGN_IN_AGAIN));
+    m_pSignIn->setAccessibleName(UiString(IDS_SIGN_IN_AGAIN));
+    m_pSignIn->hide();
+    connect(m_pSignIn, &CTransButton::command, this, &CLogoutDlg::OnSignInAgain);
 
     Layout();
 }
@@ -50,9 +67,48 @@ void CLogoutDlg::Layout() {
         QFontMetrics(m_pAccount->DrawFont()).horizontalAdvance(m_pAccount->text());
     const int cardWidth = m_painter.Width() > 0 ? m_painter.Width() : width();
     m_pAccount->move((cardWidth - textWidth) / 2, 15);
-    m_pLogout->move(50, 42);
-    m_pHelpLabel->move(170, 95);
-    m_pHelp->move(210, 90);
+    const int band = BandHeight();
+    m_pStatus->move(20, 36);
+    m_pNotDownloaded->move(20, 70);
+    m_pSignIn->move((cardWidth - m_pSignIn->width()) / 2, 66);
+    m_pLogout->move(50, 42 + band);
+    m_pHelpLabel->move(170, 95 + band);
+    m_pHelp->move(210, 90 + band);
+}
+
+int CLogoutDlg::BandHeight() const {
+    if (m_pStatus->text().isEmpty()) return 0;
+    return m_pSignIn->isVisibleTo(this) || !m_pNotDownloaded->text().isEmpty() ? kBandTwoRows
+                                                                              : kBandOneRow;
+}
+
+void CLogoutDlg::SetStatus(const QString& strStatus, const QString& strNotDownloaded,
+                           bool bSignIn) {
+    const bool bShowSignIn = bSignIn && m_services.signInAgain && !strStatus.isEmpty();
+    if (strStatus == m_pStatus->text() && strNotDownloaded == m_pNotDownloaded->text() &&
+        bShowSignIn == m_pSignIn->isVisibleTo(this))
+        return;
+    m_pStatus->setText(strStatus);
+    m_pStatus->setVisible(!strStatus.isEmpty());
+    m_pSignIn->setVisible(bShowSignIn);
+    m_pNotDownloaded->setText(bShowSignIn ? QString() : strNotDownloaded);
+    m_pNotDownloaded->setVisible(!m_pNotDownloaded->text().isEmpty());
+    setAccessibleDescription(strStatus);
+    const int band = BandHeight();
+    const unsigned background = band == 0                ? kBackground
+                                : band == kBandOneRow    ? kBackgroundOneRow
+                                                         : kBackgroundTwoRows;
+    if (background != m_nBackground) {
+        m_nBackground = background;
+        m_painter.LoadBackground(background);
+    }
+    Layout();
+    if (isVisible()) m_painter.Render(false, m_bShown ? 100 : m_nPercent);
+}
+
+void CLogoutDlg::OnSignInAgain() {
+    FadeCard(false);
+    if (m_services.signInAgain) m_services.signInAgain();
 }
 
 void CLogoutDlg::DrawControls(QPainter& dc, int, int) {
@@ -60,6 +116,9 @@ void CLogoutDlg::DrawControls(QPainter& dc, int, int) {
     DrawIfVisible(*m_pAccount, dc);
     DrawIfVisible(*m_pHelpLabel, dc);
     DrawIfVisible(*m_pHelp, dc);
+    DrawIfVisible(*m_pStatus, dc);
+    DrawIfVisible(*m_pNotDownloaded, dc);
+    DrawIfVisible(*m_pSignIn, dc);
 }
 
 void CLogoutDlg::ShowCard(CQuilloryDlg* pMainWnd, const QString& strAccountId) {

@@ -1,5 +1,7 @@
 // CLogoutDlg: the account card the main window fades in under its top-right
-// corner: the account id, a logout button and a help button.
+// corner: the account id, a logout button and a help button. With a sync
+// status to tell, a band under the id holds its line and, below it, the
+// captures left out or a "Sign in again" button; the card grows by the band.
 #pragma once
 
 #include <functional>
@@ -23,6 +25,14 @@ public:
     static constexpr int IDC_ACCOUNT = 1021;
     static constexpr int IDC_HELP_LABEL = 1024;
     static constexpr QRgb kLogoutCaptionColor = 0xFE000000;
+    static constexpr int IDC_STATUS = 1025;
+    static constexpr int IDC_NOT_DOWNLOADED = 1026;
+    static constexpr int IDC_SIGN_IN = 1027;
+    // The backgrounds with a status band of one row and of two.
+    static constexpr unsigned kBackgroundOneRow = 317;
+    static constexpr unsigned kBackgroundTwoRows = 313;
+    static constexpr int kBandOneRow = 34;
+    static constexpr int kBandTwoRows = 58;
 
     struct Services {
         int nLanguageId = 1033;
@@ -30,12 +40,19 @@ public:
         std::function<void()> logout;
         // Opens the named help file.
         std::function<void(const QString& fileName)> openHelp;
+        // Opens the login window for this account; null: not offered.
+        std::function<void()> signInAgain;
     };
 
     CLogoutDlg(QWidget* parent, Services services);
 
     void ShowCard(CQuilloryDlg* pMainWnd, const QString& strAccountId);
     void FadeCard(bool bShow);
+    // The sync status's line ("" for none: the designed card), the captures
+    // left out ("" for none), and whether to offer "Sign in again".
+    void SetStatus(const QString& strStatus, const QString& strNotDownloaded, bool bSignIn);
+    // The height of the band under the id (0: none).
+    int BandHeight() const;
 
     // The opacities of one fade: showing 0, 3, ... 99; hiding 99, 96, ... 0.
     static std::vector<int> FadeSequence(bool bShow);
@@ -47,6 +64,7 @@ public:
 
     void OnLogout();
     void OnHelp();
+    void OnSignInAgain();
 
     bool IsShown() const { return m_bShown; }
     GdiPlug& Painter() { return m_painter; }
@@ -56,6 +74,9 @@ public:
     CTransButton& HelpButton() { return *m_pHelp; }
     COwnStatic& AccountText() { return *m_pAccount; }
     COwnStatic& HelpLabel() { return *m_pHelpLabel; }
+    COwnStatic& StatusText() { return *m_pStatus; }
+    COwnStatic& NotDownloadedText() { return *m_pNotDownloaded; }
+    CTransButton& SignInButton() { return *m_pSignIn; }
 
 protected:
     void OnInvalidate() override;
@@ -77,4 +98,8 @@ private:
     Services m_services;
     int m_nPercent = 0;
     std::vector<int> m_vecLastFade;
+    COwnStatic* m_pStatus;
+    COwnStatic* m_pNotDownloaded;
+    CTransButton* m_pSignIn;
+    unsigned m_nBackground;
 };

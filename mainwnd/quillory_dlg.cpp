@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
+#include <shell/network_watch.h>
 #include <skin/controls.h>
 #include <skin/shadow.h>
 #include <skin/window_order.h>
@@ -35,11 +37,34 @@ QImage LoadPicture(unsigned id, const char* type) {
     return image;
 }
 
+// The status badges: offline, a failure, paused.
+constexpr unsigned kBadgeOffline = 310;
+constexpr unsigned kBadgeFailure = 311;
+constexpr unsigned kBadgePaused = 312;
+
+CSyncDriver::Calls DriverCalls(const QuilloryDlgServices& services) {
+    CSyncDriver::Calls calls;
+    CSyncWorker* worker = services.pWorker;
+    ISyncDataSet* dataSet = services.pDataSet;
+    calls.requestPass = [worker] {
+        if (worker != nullptr) worker->RequestSync();
+    };
+    calls.readProgress = [dataSet](int* pnDone, int* pnTotal) {
+        TidewellSyncProgress progress{};
+        if (dataSet == nullptr || !GetSyncProgress(dataSet, &progress)) return false;
+        *pnDone = progress.nNewDone;
+        *pnTotal = progress.nNewTotal;
+        return true;
+    };
+    return calls;
+}
+
 }  // namespace
 
 CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint),
-      m_services(std::move(services)) {
+      m_services(std::move(services)),
+      m_syncDriver(DriverCalls(m_services)) {
     // Painting covers every pixel from the back buffer.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -52,6 +77,7 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     card.nLanguageId = m_services.nLanguageId;
     card.logout = m_services.logout;
     card.openHelp = m_services.openHelp;
+    card.signInAgain = m_services.signInAgain;
     m_pLogoutDlg = new CLogoutDlg(this, std::move(card));
 
     m_pClose = MakeButton(IDC_CLOSE, IDS_CLOSE, 165, 167, 166);
@@ -83,6 +109,17 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     m_timerShown.setInterval(kShownDelayMs);
     m_timerShown.setSingleShot(true);
     connect(&m_timerShown, &QTimer::timeout, this, &CQuilloryDlg::OnShownTimer);
+
+    m_imgBadge[0] = LoadPicture(kBadgeOffline, kResPng);
+    m_imgBadge[1] = LoadPicture(kBadgeFailure, kResPng);
+    m_imgBadge[2] = LoadPicture(kBadgePaused, kResPng);
+    m_syncDriver.Status().SetOnChanged([this] { OnStatusChanged(); });
+    if (CNetworkWatch* watch = m_services.pNetworkWatch) {
+        connect(watch, &CNetworkWatch::reachabilityChanged, this,
+                [this](bool bReachable) { m_syncDriver.OnReachability(bReachable); });
+        connect(watch, &CNetworkWatch::woke, this, [this] { m_syncDriver.OnWake(); });
+    }
+    OnStatusChanged();
 }
 
 CQuilloryDlg::~CQuilloryDlg() { Shutdown(); }
@@ -92,6 +129,7 @@ CTransButton* CQuilloryDlg::MakeButton(int nId, int nTipId, unsigned normal, uns
     auto* button = new CTransButton(nId, this);
     button->LoadImages(normal, hover, pressed);
     button->SetTipText(UiString(nTipId));
+    button->setAccessibleName(UiString(nTipId));
     connect(button, &CTransButton::command, this, &CQuilloryDlg::OnCommand);
     return button;
 }
@@ -169,6 +207,7 @@ void CQuilloryDlg::Shutdown() {
     m_timerSync.stop();
     m_timerSpinner.stop();
     m_timerShown.stop();
+    m_syncDriver.RetryTimer().stop();
     // The worker posts to this window: it must be gone before the window is.
     if (m_bWorkerStarted) m_services.pWorker->Stop();
     // A deletion not yet applied reaches the data set before the program
@@ -328,6 +367,48 @@ void CQuilloryDlg::DrawButtons(QPainter& dc) {
     DrawIfVisible(*m_pDisplayMode, dc);
     DrawIfVisible(*m_pSync, dc);
     DrawIfVisible(*m_pAccount, dc);
+    // The badge stays upright in the button's lower right corner while the icon turns.
+    const unsigned badge = SyncBadgePicture();
+    const QImage& picture = badge == kBadgeOffline   ? m_imgBadge[0]
+                            : badge == kBadgeFailure ? m_imgBadge[1]
+                                                     : m_imgBadge[2];
+    if (badge != 0 && !picture.isNull() && m_pSync->isVisibleTo(this)) {
+        const QRect button = m_pSync->geometry();
+        dc.drawImage(button.right() - picture.width() + 2, button.bottom() - picture.height() + 1,
+                     picture);
+    }
+}
+
+unsigned CQuilloryDlg::SyncBadgePicture() const {
+    switch (m_syncDriver.Status().Badge()) {
+        case SyncBadge::Grey:
+            return kBadgeOffline;
+        case SyncBadge::Red:
+            return kBadgeFailure;
+        case SyncBadge::Paused:
+            return kBadgePaused;
+        case SyncBadge::None:
+            break;
+    }
+    return 0;
+}
+
+void CQuilloryDlg::OnStatusChanged() {
+    CSyncStatus& status = m_syncDriver.Status();
+    QString text = status.ShortText();
+    const QString notDownloaded = status.NotDownloadedText();
+    if (!notDownloaded.isEmpty()) text += QStringLiteral("; ") + notDownloaded;
+    // A window without syncs has no sync status to tell.
+    if (m_services.pWorker != nullptr)
+        m_pLogoutDlg->SetStatus(status.DetailText(), notDownloaded, status.NeedsSignIn());
+    if (text == m_strStatusShown) return;
+    m_strStatusShown = text;
+    m_pSync->SetTipText(text);
+    m_pSync->setAccessibleDescription(text);
+    // Screen readers say the new words without the focus moving.
+    QAccessibleEvent changed(m_pSync, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    update(m_pSync->geometry().adjusted(-2, -2, 4, 4));
 }
 
 void CQuilloryDlg::ComposeInto(QImage& target, bool bStrip) {
@@ -423,7 +504,7 @@ void CQuilloryDlg::OnSync() {
     if (m_bSyncing.exchange(false))
         worker->CancelSync();
     else
-        worker->RequestSync();
+        m_syncDriver.OnButton();
 }
 
 void CQuilloryDlg::OnAccount() { m_pLogoutDlg->ShowCard(this, m_services.strAccountId); }
@@ -432,9 +513,7 @@ void CQuilloryDlg::LoadItems() { m_pPreview->LoadItems(m_services.pDataSet); }
 
 // ---- timers and the worker ----------------------------------------------------
 
-void CQuilloryDlg::OnSyncTimer() {
-    if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
-}
+void CQuilloryDlg::OnSyncTimer() { m_syncDriver.OnTick(); }
 
 void CQuilloryDlg::OnSpinnerTimer() {
     if (m_spinner.Tick(m_bSyncing.load())) {
@@ -443,6 +522,7 @@ void CQuilloryDlg::OnSpinnerTimer() {
     }
     m_pSync->SetAngle(m_spinner.Angle() % 360);
     update(m_pSync->geometry());
+    m_syncDriver.PollProgress();
 }
 
 void CQuilloryDlg::OnShownTimer() {
@@ -466,7 +546,19 @@ QEvent::Type CQuilloryDlg::SyncPassStartedEvent() {
     return s_type;
 }
 
-void CQuilloryDlg::EndSyncPass() { m_bSyncing.store(false); }
+QEvent::Type CQuilloryDlg::SyncPassEndedEvent() {
+    static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return s_type;
+}
+
+void CQuilloryDlg::EndSyncPass(const SyncPassOutcome& outcome) {
+    m_bSyncing.store(false);
+    {
+        std::lock_guard lock(m_mutexOutcome);
+        m_outcome = outcome;
+    }
+    QCoreApplication::postEvent(this, new QEvent(SyncPassEndedEvent()));
+}
 
 IPreviewItems* CQuilloryDlg::ReportTarget() { return m_pPreview; }
 
@@ -556,6 +648,16 @@ bool CQuilloryDlg::event(QEvent* event) {
         m_timerSpinner.start();
         update();
         m_spinner.Start();
+        m_syncDriver.OnPassStarted();
+        return true;
+    }
+    if (event->type() == SyncPassEndedEvent()) {
+        SyncPassOutcome outcome;
+        {
+            std::lock_guard lock(m_mutexOutcome);
+            outcome = m_outcome;
+        }
+        m_syncDriver.OnPassEnded(outcome);
         return true;
     }
     const bool handled = QWidget::event(event);

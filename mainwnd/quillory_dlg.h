@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include <QEvent>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <shell/sync_driver.h>
 #include <shell/sync_worker.h>
 #include <skin/render.h>
 #include <skin/window_drag.h>
@@ -25,6 +27,7 @@
 #include "sync_spinner.h"
 
 class CLogoutDlg;
+class CNetworkWatch;
 class CPreviewDlg;
 class CShadowDlg;
 class CTransButton;
@@ -45,6 +48,11 @@ struct QuilloryDlgServices {
     std::function<void(const QString& fileName)> openHelp;
     // The work area of the primary screen; null: the real one.
     std::function<QRect()> availableGeometry;
+    // The network's and the machine's news (not owned); null: none.
+    CNetworkWatch* pNetworkWatch = nullptr;
+    // Asks for the password again when the service refused it; null: the
+    // card does not offer it.
+    std::function<void()> signInAgain;
 };
 
 class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
@@ -109,7 +117,7 @@ public:
 
     // ISyncView, called on the worker thread.
     void BeginSyncPass() override;
-    void EndSyncPass() override;
+    void EndSyncPass(const SyncPassOutcome& outcome) override;
     // The pass's reports change the panel, on this window's thread.
     IPreviewItems* ReportTarget() override;
     QObject* ReportContext() override { return this; }
@@ -132,6 +140,9 @@ public:
     CShadowDlg* DropShadow() const { return m_pShadow; }
     CShadowDlg* SnapshotWindow() const { return m_pSnapshotWnd; }
     CLogoutDlg* AccountCard() const { return m_pLogoutDlg; }
+    CSyncDriver& SyncDriver() { return m_syncDriver; }
+    // The badge the sync button wears for the status (0: none).
+    unsigned SyncBadgePicture() const;
     CTransButton* Button(int nId) const;
     QTimer& Timer(int nId);
 
@@ -149,6 +160,7 @@ protected:
     bool event(QEvent* event) override;
     // The worker's "a pass begins", run on the window thread.
     static QEvent::Type SyncPassStartedEvent();
+    static QEvent::Type SyncPassEndedEvent();
 
 private:
     CTransButton* MakeButton(int nId, int nTipId, unsigned normal, unsigned hover,
@@ -159,12 +171,20 @@ private:
     void DrawButtons(QPainter& dc);
     // Places the drop shadow around the window where it stands and shows it.
     void ShowShadow();
+    // The status's words reach the button, the card and assistive tools.
+    void OnStatusChanged();
     void Slide(bool bShow);
     void WaitPainting(int ms);
     QRect WorkArea() const;
 
     QuilloryDlgServices m_services;
     std::atomic<bool> m_bSyncing{false};
+    CSyncDriver m_syncDriver;
+    // The outcome the worker hands over with the pass's end.
+    std::mutex m_mutexOutcome;
+    SyncPassOutcome m_outcome;
+    QString m_strStatusShown;
+    QImage m_imgBadge[3];
     bool m_bWorkerStarted = false;
     QImage m_imgBackground;
     CPreviewDlg* m_pPreview = nullptr;

@@ -21,7 +21,10 @@ void COwnStatic::DrawInto(QPainter& dc, int x, int y) const {
     dc.save();
     dc.setFont(drawn);
     dc.setPen(QColor::fromRgba(kText));
-    dc.drawText(QPointF(x, y + fm.ascent()), text());
+    if (wordWrap())
+        dc.drawText(QRectF(x, y, width(), height()), Qt::TextWordWrap, text());
+    else
+        dc.drawText(QPointF(x, y + fm.ascent()), text());
     dc.restore();
 }
 

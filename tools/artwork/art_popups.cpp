@@ -74,7 +74,8 @@ void accountCard(QImage& image) {
     p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     // A divider between the logout button and the help row.
     p.setPen(QPen(pal::kDarkLine, 1));
-    p.drawLine(QPointF(18, 88.5), QPointF(image.width() - 18, 88.5));
+    const double divider = image.height() - 42.5;
+    p.drawLine(QPointF(18, divider), QPointF(image.width() - 18, divider));
 }
 
 void logoutButton(QImage& image, Look look) {

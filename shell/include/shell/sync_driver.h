@@ -32,6 +32,7 @@ public:
     explicit CSyncDriver(Calls calls, QObject* parent = nullptr);
 
     CSyncStatus& Status() { return m_status; }
+    const CSyncStatus& Status() const { return m_status; }
     const CSyncSchedule& Schedule() const { return m_schedule; }
     // The one-shot timer that ends a back-off wait (tests fire it).
     QTimer& RetryTimer() { return m_timerRetry; }

@@ -12,6 +12,7 @@
 #include "file_set/file_set.h"
 #include "support/fake_client.h"
 #include "support/fake_vault.h"
+#include "sync_pass/pass_report.h"
 #include "sync_pass/sync_pass.h"
 #include "text/utf16.h"
 #include "tokener/nib_tokener.h"
@@ -236,7 +237,8 @@ TEST(SyncPass, ReportsEntriesFromTheLastListedToTheFirst) {
     EXPECT_EQ(client.events,
               (Events{"added 3 three.m4a 33", "ready 3 three.m4a 33", "added 2 two.txt 22",
                       "ready 2 two.txt 22", "added 1 one.png 11", "ready 1 one.png 11"}));
-    EXPECT_EQ(vault.pagesTaken, (std::vector<int>{2, 1, 0}));
+    // Once to count what is new, once to handle it.
+    EXPECT_EQ(vault.pagesTaken, (std::vector<int>{2, 1, 0, 2, 1, 0}));
     EXPECT_EQ(ReadBytes(folder.data() / "two.txt"), "capture");
 }
 
@@ -290,8 +292,8 @@ TEST(SyncPass, AStopEndsThePassAfterTheCurrentEntryAndPrunesNothing) {
     EXPECT_EQ(RunSyncPass(files, &vault, &client), 0);
     EXPECT_EQ(client.events, (Events{"added 3 c.png 100", "ready 3 c.png 100", "added 2 b.png 100",
                                      "ready 2 b.png 100"}));
-    EXPECT_EQ(vault.pagesTaken, (std::vector<int>{2, 1}));
-    EXPECT_EQ(files.GetFileCount(), 3);               // the unlisted record stays
+    EXPECT_EQ(vault.pagesTaken, (std::vector<int>{2, 1, 0, 2, 1}));  // counted, then handled
+    EXPECT_EQ(files.GetFileCount(), 3);                              // the unlisted record stays
     EXPECT_TRUE(ReadSavedRecord(folder, 2).present);  // saved although the pass stopped
     EXPECT_TRUE(ReadSavedRecord(folder, 9).present);
 }
@@ -728,10 +730,11 @@ TEST(SyncPass, AFailureSaysWhichStepAndWhy) {
         if (row.stop) client.stopAfterChecks = 1;
         SyncPassOptions options;
         options.ioFailure = [] { return u"reason from the I/O layer"; };
-        std::u16string failure = u"stale";
-        EXPECT_EQ(RunSyncPass(files, row.noIO ? nullptr : &vault, &client, options, &failure),
+        CPassReport report;
+        report.strFailure = u"stale";
+        EXPECT_EQ(RunSyncPass(files, row.noIO ? nullptr : &vault, &client, options, &report),
                   row.result);
-        EXPECT_EQ(failure, row.expected);
+        EXPECT_EQ(report.strFailure, row.expected);
     }
 }
 

@@ -1,5 +1,5 @@
-// A pass runs on one thread while another deletes, tags and reads records, as the
-// program's window thread does. Run under ThreadSanitizer (label "tsan").
+// A pass runs on one thread while another deletes, tags and reads records and the pass's
+// progress, as the program's window thread does. Run under ThreadSanitizer (label "tsan").
 #include <atomic>
 #include <thread>
 
@@ -33,6 +33,7 @@ Harbor::IVaultIOlayout* Acquire() {
         entry.created = id;
         entry.failCommit = id % 7 == 0;
         entry.failRemove = id % 11 == 0;
+        entry.failDownload = id % 13 == 0;
         g_vault->entries.push_back(entry);
     }
     return g_vault;
@@ -61,6 +62,7 @@ TEST(ThreadSafety, RecordCallsDuringAPassAreSerialisedWithIt) {
 
     std::int64_t id = 1;
     int tagsRead = 0;
+    int progressReads = 0;
     while (!passesDone) {
         char16_t name[260];
         const int count = set.GetFileCount();
@@ -78,6 +80,13 @@ TEST(ThreadSafety, RecordCallsDuringAPassAreSerialisedWithIt) {
         // The pass's failures (removals and uploads fail here) are read while it writes them.
         const std::u16string failure = set.GetLastFailure();
         EXPECT_TRUE(failure.empty() || failure.find(u" failed: ") != std::u16string::npos);
+        // So is its progress, as the window reads it to draw "n of m".
+        const TidewellSyncProgress progress = set.Progress();
+        EXPECT_GE(progress.nNewTotal, -1);
+        EXPECT_LE(progress.nNewDone + progress.nFailedDownloads, kEntries);
+        const std::u16string failed = set.GetFailedDownloads();
+        EXPECT_TRUE(failed.empty() || failed.back() == u'\n');
+        progressReads += progress.nNewTotal >= 0 ? 1 : 0;
         id = id % kEntries + 1;
     }
     worker.join();
@@ -94,4 +103,6 @@ TEST(ThreadSafety, RecordCallsDuringAPassAreSerialisedWithIt) {
         }
     }
     EXPECT_GT(tagsRead, 0);
+    EXPECT_GT(progressReads, 0);
+    EXPECT_GT(set.Progress().nFailedDownloads, 0);
 }

@@ -126,6 +126,20 @@ FERROLINK_API void ReleaseIOManager(IVaultIOlayout* pManager);
 // thread's next call of this library.
 FERROLINK_API const char16_t* GetLastFailureText();
 
+// What kind of failure GetLastFailureText describes, decided where the failure happened.
+enum class FailureKind : int {
+    None = 0,
+    Unreachable = 1,           // host not found, connection refused or broken off, timed out
+    CredentialsRefused = 2,    // the service refused the user id or password
+    CertificateUntrusted = 3,  // TLS verification of the server failed
+    ServiceError = 4,          // an HTTP status, a refusal or a malformed reply
+    LocalError = 6,            // a local file could not be written or read
+    Stopped = 7,               // the caller asked every operation to stop
+};
+
+// The kind of the calling thread's latest failure, set together with GetLastFailureText.
+FERROLINK_API FailureKind GetLastFailureKind();
+
 }  // namespace Harbor
 
 // Kept for binary compatibility with older callers; it has no state.

@@ -25,6 +25,8 @@ const char16_t* GetLastFailureText() {
     return t_strText.c_str();
 }
 
+FailureKind GetLastFailureKind() { return HarborKestrel::FailureKindNoted(); }
+
 }  // namespace Harbor
 
 CFERROLINK& CFERROLINK::operator=(const CFERROLINK&) { return *this; }

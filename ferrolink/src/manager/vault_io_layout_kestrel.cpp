@@ -37,7 +37,7 @@ int CIVaultIOlayoutKestrel::SignIn(const char16_t* pszUserId, const char16_t* ps
     ClearFailure();
     if (NoteIfStopped()) return Harbor::kResultFailed;
     if (!pszUserId || !pszPassword) {
-        NoteFailure("no user id or password given");
+        NoteFailure(Harbor::FailureKind::CredentialsRefused, "no user id or password given");
         return Harbor::kResultBadCredentials;
     }
 

@@ -81,7 +81,8 @@ int CIPageKestrel::UploadWhole() {
         strContent = "1";  // a deleted page still sends one byte in its place
     } else if (m_strSourcePath.empty() ||
                !ReadWholeFile(Utf8FromUtf16(m_strSourcePath), strContent)) {
-        NoteFailure("cannot read " + Utf8FromUtf16(m_strSourcePath));
+        NoteFailure(Harbor::FailureKind::LocalError,
+                    "cannot read " + Utf8FromUtf16(m_strSourcePath));
         return Harbor::kResultFailed;
     }
     // The announced size is a 32-bit number; a larger file cannot be described truthfully.

@@ -13,7 +13,7 @@ namespace {
 bool SendToInfoRelay(const char* pszPath, const CXmlBody& body, std::string& strReply) {
     const CloudSession& session = TheCloudSession();
     if (session.m_strInfoRelay.empty()) {
-        NoteFailure("not signed in: no info-relay host");
+        NoteFailure(Harbor::FailureKind::ServiceError, "not signed in: no info-relay host");
         return false;
     }
     HttpRequest request = MakeRequest(session.m_strInfoRelay, CRequestTarget(pszPath));

@@ -109,8 +109,9 @@ int RunFullSignIn() {
             case 223:
             case 232:
             case 233:
-                NoteFailure("the service refused the user id or password (status " + strStatus +
-                            ")");
+                NoteFailure(
+                    Harbor::FailureKind::CredentialsRefused,
+                    "the service refused the user id or password (status " + strStatus + ")");
                 return Harbor::kResultBadCredentials;
             default:
                 NoteRefusedReply(strStatus);

@@ -5,6 +5,7 @@ namespace {
 
 struct Note {
     std::string strText;
+    Harbor::FailureKind kind = Harbor::FailureKind::None;
     std::string strRequest = "service";
     long nHttpStatus = 0;
     std::size_t nBodyBytes = 0;
@@ -16,9 +17,14 @@ thread_local Note t_note;
 
 const std::string& FailureText() { return t_note.strText; }
 
+Harbor::FailureKind FailureKindNoted() { return t_note.kind; }
+
 void ClearFailure() { t_note = Note(); }
 
-void NoteFailure(std::string strText) { t_note.strText = std::move(strText); }
+void NoteFailure(Harbor::FailureKind kind, std::string strText) {
+    t_note.kind = kind;
+    t_note.strText = std::move(strText);
+}
 
 void NoteExchange(std::string_view request, long nHttpStatus, std::size_t nBodyBytes) {
     t_note.strRequest.assign(request);
@@ -38,14 +44,14 @@ void NoteUnreadableReply(std::string_view detail) {
         strText = "the reply to the " + note.strRequest + " request is malformed";
         if (!detail.empty()) strText.append(" (").append(detail).append(")");
     }
-    NoteFailure(std::move(strText));
+    NoteFailure(Harbor::FailureKind::ServiceError, std::move(strText));
 }
 
 void NoteRefusedReply(std::string_view status) {
     std::string strText = "the service refused the " + t_note.strRequest + " request";
     if (!status.empty() && status[0] == '2') strText += ": the sign-in token is no longer valid";
     strText.append(" (status ").append(status).append(")");
-    NoteFailure(std::move(strText));
+    NoteFailure(Harbor::FailureKind::ServiceError, std::move(strText));
 }
 
 }  // namespace HarborKestrel

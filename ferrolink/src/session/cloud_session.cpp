@@ -22,7 +22,7 @@ bool StopRequested() {
 
 bool NoteIfStopped() {
     if (!StopRequested()) return false;
-    NoteFailure("stopped on request");
+    NoteFailure(Harbor::FailureKind::Stopped, "stopped on request");
     return true;
 }
 

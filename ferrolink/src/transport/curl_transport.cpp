@@ -115,6 +115,42 @@ std::string DescribeFailure(int nCurlCode, const std::string& strHost, const cha
     return strText;
 }
 
+// Whatever breaks the way to the host is Unreachable, so a caller waits and tries again; a
+// reply the protocol cannot use is the service's error.
+Harbor::FailureKind FailureKindFor(int nCurlCode) {
+    using Harbor::FailureKind;
+    switch (static_cast<CURLcode>(nCurlCode)) {
+        case CURLE_OK:
+            return FailureKind::None;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SSL_CONNECT_ERROR:  // the handshake broke off before any verification
+        case CURLE_INTERFACE_FAILED:
+            return FailureKind::Unreachable;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CRL_BADFILE:
+            return FailureKind::CertificateUntrusted;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return FailureKind::Stopped;
+        case CURLE_WRITE_ERROR:  // the reply's bytes could not be kept
+        case CURLE_READ_ERROR:
+        case CURLE_OUT_OF_MEMORY:
+            return FailureKind::LocalError;
+        default:
+            return FailureKind::ServiceError;
+    }
+}
+
 bool IsUsableHostName(const std::string& strHost) {
     if (strHost.empty()) return false;
     return std::all_of(strHost.begin(), strHost.end(), [](char c) {
@@ -167,6 +203,7 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
     ExchangeOutcome outcome;
     if (!IsUsableHostName(request.strHost)) {
         outcome.strError = "the host name \"" + request.strHost + "\" cannot be used";
+        outcome.kind = Harbor::FailureKind::ServiceError;  // the service handed it out
         return outcome;
     }
 
@@ -177,6 +214,7 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
             if (pCurl) owner.GiveBack(pCurl);
         }
     } handle{*this, TakeHandle()};
+    outcome.kind = Harbor::FailureKind::LocalError;  // until libcurl has run: out of memory
     if (!handle.pCurl) return outcome;
     CURL* pCurl = handle.pCurl;
 
@@ -236,6 +274,7 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &nStatus);
     outcome.nHttpStatus = nStatus;
     outcome.bCompleted = (code == CURLE_OK);
+    outcome.kind = FailureKindFor(code);
     if (code != CURLE_OK) {
         // Without a CA file of our own, libcurl trusts what its default paths hold (a build
         // without default paths leaves the choice to the TLS library: then nothing is known).

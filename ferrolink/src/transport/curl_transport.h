@@ -45,6 +45,9 @@ bool HasCaCertificates(const char* pszFile, const char* pszFolder);
 std::string DescribeFailure(int nCurlCode, const std::string& strHost, const char* pszDetail,
                             bool bNoSystemCertificates);
 
+// What kind of failure a failed libcurl exchange is (nCurlCode a CURLcode other than CURLE_OK).
+Harbor::FailureKind FailureKindFor(int nCurlCode);
+
 // True when the text can stand as the host of a URL without changing its meaning.
 bool IsUsableHostName(const std::string& strHost);
 

@@ -69,11 +69,16 @@ std::string ErrorText(int nError) {
 // The transport's reason, or a stop, which the caller asked for and needs no other words.
 void NoteTransportFailure(const HttpRequest& request, const ExchangeOutcome& outcome) {
     if (StopRequested()) {
-        NoteFailure("stopped on request");
-    } else if (!outcome.strError.empty()) {
-        NoteFailure(outcome.strError);
+        NoteFailure(Harbor::FailureKind::Stopped, "stopped on request");
+        return;
+    }
+    // A transport that gives no kind failed to reach the service.
+    const Harbor::FailureKind kind =
+        outcome.kind == Harbor::FailureKind::None ? Harbor::FailureKind::Unreachable : outcome.kind;
+    if (!outcome.strError.empty()) {
+        NoteFailure(kind, outcome.strError);
     } else {
-        NoteFailure("the " + request.strName + " request to " + request.strHost + " failed");
+        NoteFailure(kind, "the " + request.strName + " request to " + request.strHost + " failed");
     }
 }
 
@@ -115,11 +120,12 @@ HttpRequest MakeRequest(std::u16string_view host, CRequestTarget target) {
 
 bool ExchangeForText(const HttpRequest& request, std::string& strReply) {
     if (StopRequested()) {
-        NoteFailure("stopped on request");
+        NoteFailure(Harbor::FailureKind::Stopped, "stopped on request");
         return false;
     }
     if (request.strHost.empty()) {
-        NoteFailure("not signed in: no host for the " + request.strName + " request");
+        NoteFailure(Harbor::FailureKind::ServiceError,
+                    "not signed in: no host for the " + request.strName + " request");
         return false;
     }
     bool bTooLarge = false;
@@ -134,8 +140,9 @@ bool ExchangeForText(const HttpRequest& request, std::string& strReply) {
     const ExchangeOutcome outcome = SessionTransport().Post(request, SessionStopProbe(), sink);
     NoteExchange(request.strName, outcome.nHttpStatus, strReply.size());
     if (bTooLarge) {
-        NoteFailure("the reply to the " + request.strName +
-                    " request is larger than any reply can be");
+        NoteFailure(
+            Harbor::FailureKind::ServiceError,
+            "the reply to the " + request.strName + " request is larger than any reply can be");
     } else if (!outcome.bCompleted) {
         NoteTransportFailure(request, outcome);
     }
@@ -145,20 +152,24 @@ bool ExchangeForText(const HttpRequest& request, std::string& strReply) {
 bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& target,
                       std::int64_t nExpectedSize) {
     if (StopRequested()) {
-        NoteFailure("stopped on request");
+        NoteFailure(Harbor::FailureKind::Stopped, "stopped on request");
         return false;
     }
     if (request.strHost.empty() || !target.has_filename()) {
-        NoteFailure(request.strHost.empty() ? "not signed in: no host for the download request"
-                                            : "no file name to download into");
+        if (request.strHost.empty())
+            NoteFailure(Harbor::FailureKind::ServiceError,
+                        "not signed in: no host for the download request");
+        else
+            NoteFailure(Harbor::FailureKind::LocalError, "no file name to download into");
         return false;
     }
 
     std::string strTemp;
     const int fd = quillory::common::CreatePartFile(target, strTemp);
     if (fd < 0) {
-        NoteFailure("cannot create a file in " + target.parent_path().string() + ": " +
-                    ErrorText(errno));
+        NoteFailure(
+            Harbor::FailureKind::LocalError,
+            "cannot create a file in " + target.parent_path().string() + ": " + ErrorText(errno));
         return false;
     }
 
@@ -181,27 +192,31 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
     // A non-success status means the body is an error page, never the file.
     const bool bSuccessStatus = outcome.nHttpStatus >= 200 && outcome.nHttpStatus <= 299;
     if (nWriteError != 0) {
-        NoteFailure("cannot write " + target.string() + ": " + ErrorText(nWriteError));
+        NoteFailure(Harbor::FailureKind::LocalError,
+                    "cannot write " + target.string() + ": " + ErrorText(nWriteError));
     } else if (!outcome.bCompleted) {
         NoteTransportFailure(request, outcome);
     } else if (!bSuccessStatus) {
-        NoteFailure("the service answered HTTP " + std::to_string(outcome.nHttpStatus) +
-                    " to the " + request.strName + " request");
+        NoteFailure(Harbor::FailureKind::ServiceError,
+                    "the service answered HTTP " + std::to_string(outcome.nHttpStatus) +
+                        " to the " + request.strName + " request");
     } else if (nExpectedSize >= 0 && nBytes != static_cast<std::uint64_t>(nExpectedSize)) {
-        NoteFailure("the reply to the " + request.strName +
-                    " request is not the file: " + std::to_string(nBytes) +
-                    " bytes where the listing gave " + std::to_string(nExpectedSize));
+        NoteFailure(Harbor::FailureKind::ServiceError,
+                    "the reply to the " + request.strName +
+                        " request is not the file: " + std::to_string(nBytes) +
+                        " bytes where the listing gave " + std::to_string(nExpectedSize));
     } else if (const auto status = nExpectedSize < 0 && nBytes <= kStatusDocumentLimit
                                        ? StatusDocumentStatus(strHead)
                                        : std::nullopt) {
         // Without a listed length only its shape tells a refusal from the file.
-        NoteFailure("the reply to the " + request.strName +
-                    " request is a status document (status " + *status + "), not the file");
+        NoteFailure(Harbor::FailureKind::ServiceError,
+                    "the reply to the " + request.strName +
+                        " request is a status document (status " + *status + "), not the file");
     } else if (::rename(strTemp.c_str(), target.c_str()) == 0) {
         return true;
     } else {
-        NoteFailure("cannot rename " + strTemp + " to " + target.string() + ": " +
-                    ErrorText(errno));
+        NoteFailure(Harbor::FailureKind::LocalError, "cannot rename " + strTemp + " to " +
+                                                         target.string() + ": " + ErrorText(errno));
     }
     ::unlink(strTemp.c_str());
     return false;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <ferrolink/harbor.h>
+
 #include "transport/request_target.h"
 
 namespace HarborKestrel {
@@ -30,6 +32,7 @@ struct ExchangeOutcome {
     bool bCompleted = false;  // request sent and the whole reply body read
     long nHttpStatus = 0;     // 0 when no status line arrived
     std::string strError;     // why it did not complete, in words; may be empty
+    Harbor::FailureKind kind = Harbor::FailureKind::None;  // of that failure; None: not known
 };
 
 // Hands out an upload body in consecutive pieces, asking for a stop before each one.

@@ -24,7 +24,11 @@ ExchangeOutcome CRecordingTransport::Post(const HttpRequest& request, const Stop
     if (m_replies.empty()) return outcome;
     const CannedReply reply = m_replies.front();
     m_replies.pop_front();
-    if (reply.bRefused) return outcome;
+    if (reply.bRefused) {
+        outcome.strError = reply.strError;
+        outcome.kind = reply.kind;
+        return outcome;
+    }
 
     if (request.bWriteInPieces) {
         CBodyPieces pieces(request.body, stop);

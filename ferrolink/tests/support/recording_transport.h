@@ -25,6 +25,9 @@ struct CannedReply {
     long nHttpStatus = 200;
     bool bCutAfterBody = false;  // the body arrives, then the connection breaks
     bool bRefused = false;       // nothing is sent, no reply
+    // What a refused exchange says of itself, as the real transport would.
+    std::string strError;
+    Harbor::FailureKind kind = Harbor::FailureKind::None;
 };
 
 class CRecordingTransport : public HarborKestrel::ITransport {
@@ -37,7 +40,10 @@ public:
     std::function<void(std::size_t)> m_onReplyBytes;
 
     void Reply(std::string body, long nHttpStatus = 200) {
-        m_replies.push_back(CannedReply{std::move(body), nHttpStatus, false, false});
+        CannedReply reply;
+        reply.body = std::move(body);
+        reply.nHttpStatus = nHttpStatus;
+        m_replies.push_back(std::move(reply));
     }
     void Queue(CannedReply reply) { m_replies.push_back(std::move(reply)); }
 

@@ -77,17 +77,33 @@ enum TidewellFailureKind : int {
     kTidewellLocalError = 6,    // a local file could not be written or read (not disk full)
     kTidewellStopped = 7,       // the pass was stopped or cancelled
 };
+// The kind of the data set's latest SignIn or Synchronize failure: a pass that completed gives
+// kTidewellNoFailure, or kTidewellDiskFull when it held downloads back for want of space.
 TIDEWELL_API int GetLastSyncFailureKind(ISyncDataSet* pDataSet);
 
-// A snapshot of the running pass (or the latest one), readable from any thread while the pass runs.
+// A snapshot of the running pass (or the latest one), readable from any thread while the pass
+// runs.
 struct TidewellSyncProgress {
-    int nNewTotal;  // captures this pass's listing found to download; -1 until the listing is known
-    int nNewDone;   // of them, stored so far
-    int nFailedDownloads;  // captures this pass could not download (tried again next pass)
-    std::int64_t
-        nFreeBytes;  // free bytes of the account folder's file system at the last check; -1 unknown
+    // Captures this pass's listing found to download; -1 until the listing is known.
+    int nNewTotal;
+    // Of them, stored so far.
+    int nNewDone;
+    // Captures this pass could not download (tried again next pass).
+    int nFailedDownloads;
+    // Free bytes of the account folder's file system at the last check; -1 unknown.
+    std::int64_t nFreeBytes;
 };
+// 1 with the snapshot; 0 for other implementations of the interface, which get zero counts and
+// nFreeBytes -1.
 TIDEWELL_API int GetSyncProgress(ISyncDataSet* pDataSet, TidewellSyncProgress* pProgress);
 // The captures the latest pass could not download, one "NAME: REASON" per line ("" when none).
 // Same lifetime rule as GetLastSyncFailure.
 TIDEWELL_API const char16_t* GetFailedDownloads(ISyncDataSet* pDataSet);
+
+// What the next pass has to carry to the service, from the records alone (no network).
+struct TidewellPendingWork {
+    int nPendingDeletions;   // captures deleted here whose remote file is still to be removed
+    int nPendingTagUploads;  // tags set here that are still to be uploaded
+};
+// 1 with the counts; 0 (and zero counts) for other implementations of the interface.
+TIDEWELL_API int GetPendingWork(ISyncDataSet* pDataSet, TidewellPendingWork* pWork);

@@ -3,7 +3,8 @@
 
 namespace Harbor {
 class IVaultIOlayout;
-}
+enum class FailureKind : int;
+}  // namespace Harbor
 
 namespace tidewell {
 
@@ -12,6 +13,8 @@ struct IOManagerSource {
     void (*release)(Harbor::IVaultIOlayout*) = nullptr;
     // Why the calling thread's latest failed I/O operation failed, in words; may be null.
     const char16_t* (*lastFailure)() = nullptr;
+    // The kind of that failure; may be null.
+    Harbor::FailureKind (*lastFailureKind)() = nullptr;
 };
 
 }  // namespace tidewell

@@ -2,6 +2,8 @@
 
 #include <ferrolink/harbor.h>
 
+#include "sync_pass/failure_kind.h"
+
 namespace tidewell {
 
 CSyncDataSet::CSyncDataSet(std::u16string_view folder, IOManagerSource source,
@@ -26,10 +28,14 @@ int CSyncDataSet::DetachIOManager() {
 }
 
 int CSyncDataSet::SignIn(const char16_t* pszAccount, const char16_t* pszSecret) {
-    SetLastFailure({});
+    SetLastFailure({}, kTidewellNoFailure);
+    m_strSignInFailure.clear();
+    m_nSignInFailureKind = kTidewellNoFailure;
     AttachIOManager();
     if (!m_pIOManager) {
-        SetLastFailure(u"sign-in failed: no I/O manager could be made");
+        m_strSignInFailure = u"sign-in failed: no I/O manager could be made";
+        m_nSignInFailureKind = kTidewellLocalError;
+        SetLastFailure(m_strSignInFailure, m_nSignInFailureKind);
         return 0;
     }
     int result = m_pIOManager->SetTokener(&m_tokener);
@@ -43,7 +49,13 @@ int CSyncDataSet::SignIn(const char16_t* pszAccount, const char16_t* pszSecret) 
         text += u"the service refused the user id or password";
     else
         text += u"no reason was given";
-    SetLastFailure(std::move(text));
+    TidewellFailureKind kind = KindOfIOFailure(
+        m_source.lastFailureKind ? m_source.lastFailureKind() : Harbor::FailureKind::None);
+    // Refused credentials are told by the result itself, whatever the layer noted.
+    if (result == Harbor::kResultBadCredentials) kind = kTidewellCredentialsRefused;
+    m_strSignInFailure = text;
+    m_nSignInFailureKind = kind;
+    SetLastFailure(std::move(text), kind);
     return 0;
 }
 
@@ -51,23 +63,50 @@ int CSyncDataSet::Synchronize(ITidewellClient* pClient) {
     m_tokener.SetStopProbe(pClient);
     SyncPassOptions options = m_options;
     if (!options.ioFailure) options.ioFailure = m_source.lastFailure;
-    std::u16string failure;
-    const int result = RunSyncPass(*this, m_pIOManager, pClient, options, &failure);
+    if (!options.ioFailureKind) options.ioFailureKind = m_source.lastFailureKind;
+    const int result = RunSyncPass(*this, m_pIOManager, pClient, options, &m_report);
     m_tokener.SetStopProbe(nullptr);
-    SetLastFailure(std::move(failure));
+    // A pass run after a failed sign-in fails for the sign-in's reason (the program runs one
+    // whatever the sign-in gave): that reason is what the user can act on.
+    if (result == 0 && m_nSignInFailureKind != kTidewellNoFailure &&
+        m_report.kind != kTidewellStopped) {
+        SetLastFailure(m_strSignInFailure, m_nSignInFailureKind);
+    } else {
+        SetLastFailure(m_report.strFailure, m_report.kind);
+    }
     return result;
 }
 
-void CSyncDataSet::SetLastFailure(std::u16string text) {
+void CSyncDataSet::SetLastFailure(std::u16string text, TidewellFailureKind kind) {
     std::lock_guard lock(m_failureMutex);
     m_strLastFailure = std::move(text);
+    m_nLastFailureKind = kind;
+}
+
+const char16_t* CSyncDataSet::CopyForThread(std::map<std::thread::id, std::u16string>& copies,
+                                            std::u16string text) {
+    std::lock_guard lock(m_failureMutex);
+    std::u16string& copy = copies[std::this_thread::get_id()];
+    copy = std::move(text);
+    return copy.c_str();
 }
 
 const char16_t* CSyncDataSet::GetLastFailure() {
+    std::u16string text;
+    {
+        std::lock_guard lock(m_failureMutex);
+        text = m_strLastFailure;
+    }
+    return CopyForThread(m_failureCopies, std::move(text));
+}
+
+TidewellFailureKind CSyncDataSet::GetLastFailureKind() {
     std::lock_guard lock(m_failureMutex);
-    std::u16string& copy = m_failureCopies[std::this_thread::get_id()];
-    copy = m_strLastFailure;
-    return copy.c_str();
+    return m_nLastFailureKind;
+}
+
+const char16_t* CSyncDataSet::GetFailedDownloads() {
+    return CopyForThread(m_failedDownloadCopies, m_report.FailedDownloads());
 }
 
 int CSyncDataSet::GetFileCount() { return CFileSet::GetFileCount(); }

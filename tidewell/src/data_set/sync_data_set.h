@@ -12,6 +12,7 @@
 
 #include "data_set/io_manager_source.h"
 #include "file_set/file_set.h"
+#include "sync_pass/pass_report.h"
 #include "sync_pass/sync_pass.h"
 #include "tokener/nib_tokener.h"
 
@@ -38,6 +39,11 @@ public:
     // "STEP failed: REASON" for the latest SignIn or Synchronize, empty when it met no
     // failure. Valid until the calling thread's next call of this function.
     const char16_t* GetLastFailure();
+    TidewellFailureKind GetLastFailureKind();
+    // The running or latest pass; any thread.
+    TidewellSyncProgress Progress() const { return m_report.Progress(); }
+    // "NAME: REASON" lines of the running or latest pass. Valid as GetLastFailure's text.
+    const char16_t* GetFailedDownloads();
 
     CNibTokener& Tokener() { return m_tokener; }
     // Every exchange from now on reads "stop", sign-in included; never undone.
@@ -50,7 +56,15 @@ private:
     IOManagerSource m_source;
     SyncPassOptions m_options;
 
-    void SetLastFailure(std::u16string text);
+    void SetLastFailure(std::u16string text, TidewellFailureKind kind);
+    // A per-thread copy of a text, valid until that thread's next copy of the same slot.
+    const char16_t* CopyForThread(std::map<std::thread::id, std::u16string>& copies,
+                                  std::u16string text);
+
+    CPassReport m_report;
+    // The latest SignIn's failure; a pass that fails after it fails because of it.
+    std::u16string m_strSignInFailure;
+    TidewellFailureKind m_nSignInFailureKind = kTidewellNoFailure;
 
     // Each thread's last GetFileTag text, so a pass removing the record cannot pull it away.
     std::mutex m_tagMutex;
@@ -59,7 +73,9 @@ private:
     // Written by the thread that signs in and syncs, read by any.
     std::mutex m_failureMutex;
     std::u16string m_strLastFailure;
+    TidewellFailureKind m_nLastFailureKind = kTidewellNoFailure;
     std::map<std::thread::id, std::u16string> m_failureCopies;
+    std::map<std::thread::id, std::u16string> m_failedDownloadCopies;
 };
 
 }  // namespace tidewell

@@ -440,6 +440,18 @@ int CFileSet::GetFileCount() const {
     return static_cast<int>(m_records.size());
 }
 
+void CFileSet::CountPending(int& deletions, int& tagUploads) const {
+    std::lock_guard lock(m_mutex);
+    deletions = 0;
+    tagUploads = 0;
+    for (const auto& record : m_records) {
+        if (record->bDeleted == 1)
+            ++deletions;
+        else if (record->bTagChanged == 1)  // a deletion goes first: its tag never travels
+            ++tagUploads;
+    }
+}
+
 std::int64_t CFileSet::GetFileAt(int index, std::int64_t* createdTime, char16_t* name,
                                  unsigned* capacity) const {
     std::lock_guard lock(m_mutex);

@@ -65,6 +65,9 @@ public:
     bool CopyFileTag(std::int64_t id, std::u16string& tag) const;
     int SetFileTag(std::int64_t id, const char16_t* tag);
     int RemoveLocalFile(std::int64_t id);
+    // What the next pass has to carry to the service: records marked deleted, and the others
+    // whose tag was changed here.
+    void CountPending(int& deletions, int& tagUploads) const;
 
     // Removes what a killed process left behind: the new files of an unfinished replacement of
     // "profile.cfg", and downloads' temporary files (".NAME.quillory-part-XXXXXXXX") in Data whose

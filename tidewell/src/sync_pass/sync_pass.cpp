@@ -12,6 +12,8 @@
 
 #include "file_set/file_name.h"
 #include "file_set/file_set.h"
+#include "sync_pass/failure_kind.h"
+#include "sync_pass/pass_report.h"
 #include "sync_pass/remote_entry.h"
 #include "text/utf16.h"
 
@@ -87,25 +89,80 @@ private:
 // What a pass met that its caller may want to hear about.
 class FailureNote {
 public:
-    FailureNote(const SyncPassOptions& options, std::u16string* pText)
-        : m_options(options), m_pText(pText) {}
+    FailureNote(const SyncPassOptions& options, CPassReport* pReport)
+        : m_options(options), m_pReport(pReport) {}
 
-    // The step, and the I/O layer's reason for the failure it just reported.
-    void FromIO(std::u16string_view step) {
+    // The step, and the I/O layer's reason and kind for the failure it just reported.
+    // Returns the reason.
+    std::u16string FromIO(std::u16string_view step) {
         const char16_t* reason = m_options.ioFailure ? m_options.ioFailure() : nullptr;
-        Set(step, reason && *reason ? std::u16string_view(reason)
-                                    : std::u16string_view(u"no reason was given"));
+        std::u16string text = reason && *reason ? reason : u"no reason was given";
+        Set(step, text,
+            KindOfIOFailure(m_options.ioFailureKind ? m_options.ioFailureKind()
+                                                    : Harbor::FailureKind::None));
+        return text;
     }
-    void Set(std::u16string_view step, std::u16string_view reason) {
-        if (!m_pText) return;
-        m_pText->assign(step);
-        m_pText->append(u" failed: ");
-        m_pText->append(reason);
+    void Set(std::u16string_view step, std::u16string_view reason, TidewellFailureKind kind) {
+        if (!m_pReport) return;
+        m_pReport->strFailure.assign(step);
+        m_pReport->strFailure.append(u" failed: ");
+        m_pReport->strFailure.append(reason);
+        m_pReport->kind = kind;
+    }
+    // A pass that completed: its kind says so, and its text may still name a step it went on
+    // after unless a text of its own is given.
+    void Completed(TidewellFailureKind kind = kTidewellNoFailure, std::u16string text = {}) {
+        if (!m_pReport) return;
+        m_pReport->kind = kind;
+        if (!text.empty()) m_pReport->strFailure = std::move(text);
     }
 
 private:
     const SyncPassOptions& m_options;
-    std::u16string* m_pText;
+    CPassReport* m_pReport;
+};
+
+// Free space before each download: below the reserve, downloads pause for the rest of the
+// pass, and what is already in Data stays as it is.
+class CDownloadRoom {
+public:
+    CDownloadRoom(const CFileSet& files, const SyncPassOptions& options, CPassReport* pReport)
+        : m_files(files),
+          m_probe(options.pFreeSpace ? *options.pFreeSpace : DefaultFreeSpaceProbe()),
+          m_nReserve(options.nDiskReserveBytes),
+          m_pReport(pReport) {}
+
+    bool AllowsDownload() {
+        if (m_bPaused) return false;
+        const std::int64_t nFree = m_probe.FreeBytes(m_files.DataDir());
+        if (m_pReport) m_pReport->SetFreeBytes(nFree);
+        if (nFree < 0 || nFree >= m_nReserve) return true;  // unknown: the download says
+        m_bPaused = true;
+        m_nFreeAtPause = nFree;
+        return false;
+    }
+    bool Paused() const { return m_bPaused; }
+    std::u16string PauseText() const {
+        return u"Disk almost full: downloads paused (" +
+               FromUtf8(std::to_string(m_nFreeAtPause >> 20)) + u" MB free)";
+    }
+
+private:
+    const CFileSet& m_files;
+    IFreeSpaceProbe& m_probe;
+    std::int64_t m_nReserve;
+    CPassReport* m_pReport;
+    bool m_bPaused = false;
+    std::int64_t m_nFreeAtPause = 0;
+};
+
+// What one pass carries from entry to entry.
+struct PassState {
+    CDataFolder& data;
+    FailureNote& failure;
+    CDownloadRoom& room;
+    CPassReport* pReport;
+    std::unordered_set<std::int64_t> removedIds;  // entries removed remotely earlier in the pass
 };
 
 std::u16string ErrorText(const std::error_code& ec) { return FromUtf8(ec.message()); }
@@ -131,14 +188,15 @@ bool MoveLocalCopy(CFileSet& files, CDataFolder& data, std::int64_t id,
         data.Forget(oldName);
         return true;
     }
-    failure.Set(u"renaming " + oldName + u" to " + newName, ErrorText(ec));
+    failure.Set(u"renaming " + oldName + u" to " + newName, ErrorText(ec), kTidewellLocalError);
     return false;
 }
 
-// removedIds: entries removed remotely earlier in this pass.
-void HandleEntry(CFileSet& files, CDataFolder& data, Harbor::IVaultIOlayout& io,
-                 Harbor::IPage& page, ITidewellClient* client,
-                 std::unordered_set<std::int64_t>& removedIds, FailureNote& failure) {
+void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& page,
+                 ITidewellClient* client, PassState& state) {
+    CDataFolder& data = state.data;
+    FailureNote& failure = state.failure;
+    std::unordered_set<std::int64_t>& removedIds = state.removedIds;
     const auto name = ReadPageName(page);
     // Names come from the server: anything that could leave the Data folder is skipped like an
     // unsupported type.
@@ -169,6 +227,7 @@ void HandleEntry(CFileSet& files, CDataFolder& data, Harbor::IVaultIOlayout& io,
     if (isNew) files.RenameRecord(id, localName);
 
     bool downloadFailed = false;
+    bool heldBack = false;
     if (markedDeleted) {
         // A failed removal keeps the record marked deleted for the next pass.
         if (page.Remove() != Harbor::kResultOk) {
@@ -187,12 +246,19 @@ void HandleEntry(CFileSet& files, CDataFolder& data, Harbor::IVaultIOlayout& io,
         }
         if (!data.Has(localName)) {
             isNew = true;
-            if (page.Download(localPath.c_str(), 0) == Harbor::kResultOk && data.Has(localName)) {
+            if (!state.room.AllowsDownload()) {
+                // Held back for want of space: nothing arrived, so the client hears of it
+                // when it does, at a later pass.
+                heldBack = true;
+            } else if (page.Download(localPath.c_str(), 0) == Harbor::kResultOk &&
+                       data.Has(localName)) {
                 flags |= SYNC_DOWNLOADED;
+                if (state.pReport) state.pReport->AddNewDone();
                 // The user deleted the capture while it was arriving.
                 if (files.IsRecordDeleted(id)) data.Remove(localName);
             } else {
-                failure.FromIO(u"download of " + *name);
+                const std::u16string reason = failure.FromIO(u"download of " + *name);
+                if (state.pReport) state.pReport->AddFailedDownload(*name, reason);
                 // No partial file may pass for a local copy at the next pass.
                 data.Remove(localName);
                 downloadFailed = true;
@@ -217,7 +283,7 @@ void HandleEntry(CFileSet& files, CDataFolder& data, Harbor::IVaultIOlayout& io,
     files.ApplyPassFlags(flags | SYNC_SEEN, id, localName,
                          (flags & SYNC_TAGCHANGED) ? &tag : nullptr);
 
-    if (!markedDeleted && isNew && client) {
+    if (!markedDeleted && isNew && !heldBack && client) {
         const bool pendingDeletion = files.IsRecordDeleted(id) != 0;
         if (!pendingDeletion) {
             client->OnFileAdded(id, localName.c_str(), createdTime);
@@ -226,16 +292,42 @@ void HandleEntry(CFileSet& files, CDataFolder& data, Harbor::IVaultIOlayout& io,
     }
 }
 
+// The captures the listing holds that the pass will download: supported, not marked deleted,
+// with no local copy under their record's name or the listed one. False when a stop came.
+bool CountNewCaptures(const CFileSet& files, const CDataFolder& data, Harbor::IVaultIOlayout& io,
+                      int& nNew) {
+    nNew = 0;
+    std::unordered_set<std::int64_t> counted;
+    for (int index = io.GetEntryCount() - 1; index >= 0; --index) {
+        if (const Harbor::PagePtr page{io.GetPage(index)}) {
+            const auto name = ReadPageName(*page);
+            const std::int64_t id = name ? page->GetId() : 0;
+            if (id != 0 && HasSupportedExtension(*name) && IsSafeFileName(*name) &&
+                files.LocalPathFor(*name).size() < kTextCapacity && !files.IsRecordDeleted(id) &&
+                counted.insert(id).second) {
+                const std::optional<std::u16string> before = files.RecordName(id);
+                const std::u16string localName = files.ChooseLocalName(id, *name);
+                if (!localName.empty() && !data.Has(localName) && !(before && data.Has(*before)))
+                    ++nNew;
+            }
+        }
+        // Only the pages are read here, nothing is fetched: the client is asked between
+        // entries that cost time.
+        if (io.IsStopRequested()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* client,
-                const SyncPassOptions& options, std::u16string* pFailure) {
-    if (pFailure) pFailure->clear();
-    FailureNote failure(options, pFailure);
+                const SyncPassOptions& options, CPassReport* pReport) {
+    if (pReport) pReport->BeginPass();
+    FailureNote failure(options, pReport);
     CDataFolder data(files);
     // A failed listing is reported as a failure; the records stay as they are.
     if (!io) {
-        failure.Set(u"listing", u"not signed in");
+        failure.Set(u"listing", u"not signed in", kTidewellServiceError);
         files.SaveAllIfChanged();
         return 0;
     }
@@ -244,27 +336,39 @@ int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* cl
         files.SaveAllIfChanged();
         return 0;
     }
+    int nNew = 0;
+    if (!CountNewCaptures(files, data, *io, nNew)) {
+        failure.Set(u"pass", u"stopped on request", kTidewellStopped);
+        return 0;
+    }
+    if (pReport) pReport->SetNewTotal(nNew);
     files.ClearSeenMarks();
     SaveThrottle throttle(files, options.saveInterval);
-    std::unordered_set<std::int64_t> removedIds;
+    CDownloadRoom room(files, options, pReport);
+    PassState state{data, failure, room, pReport, {}};
     const int count = io->GetEntryCount();
     for (int index = count - 1; index >= 0; --index) {
         if (const Harbor::PagePtr page{io->GetPage(index)}) {
-            HandleEntry(files, data, *io, *page, client, removedIds, failure);
+            HandleEntry(files, *io, *page, client, state);
         }
         throttle.AfterEntry();
         // A stop may also reach the I/O manager alone (the data set's own request): its pages
         // then answer nothing, and going on would prune every record not reached.
         if ((client && client->IsStopRequested()) || io->IsStopRequested()) {
             files.SaveExistingIfChanged();
-            failure.Set(u"pass", u"stopped on request");
+            failure.Set(u"pass", u"stopped on request", kTidewellStopped);
             return 0;
         }
     }
     files.PruneUnseen(client);
     if (!files.SaveAllIfChanged()) {
-        failure.Set(u"saving profile.cfg", FromUtf8(files.LastSaveError()));
+        failure.Set(u"saving profile.cfg", FromUtf8(files.LastSaveError()), kTidewellLocalError);
         return 0;
+    }
+    if (room.Paused()) {
+        failure.Completed(kTidewellDiskFull, room.PauseText());
+    } else {
+        failure.Completed();
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "mainwnd/quillory_dlg.h"
 #include "shell/data_folder.h"
 #include "shell/help_opener.h"
+#include "shell/network_watch.h"
 #include "shell/quillory_app.h"
 #include "shell/quit_signals.h"
 
@@ -18,6 +19,10 @@ void RunMainWindow(CQuilloryApp& app) {
     services.logout = [&app] { app.Logout(); };
     const QString helpFolder = HelpFolder(app.Env().strProgramFolder);
     services.openHelp = [helpFolder](const QString& name) { OpenHelpFile(name, helpFolder); };
+    services.signInAgain = [&app] { app.SignInAgain(); };
+    CNetworkWatch watch;
+    watch.Start();
+    services.pNetworkWatch = &watch;
     CQuilloryDlg dlg(services);
     // A session ending or a `kill` closes the window as its close button does.
     CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });

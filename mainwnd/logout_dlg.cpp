@@ -79,7 +79,7 @@ void CLogoutDlg::Layout() {
 int CLogoutDlg::BandHeight() const {
     if (m_pStatus->text().isEmpty()) return 0;
     return m_pSignIn->isVisibleTo(this) || !m_pNotDownloaded->text().isEmpty() ? kBandTwoRows
-                                                                              : kBandOneRow;
+                                                                               : kBandOneRow;
 }
 
 void CLogoutDlg::SetStatus(const QString& strStatus, const QString& strNotDownloaded,
@@ -95,9 +95,9 @@ void CLogoutDlg::SetStatus(const QString& strStatus, const QString& strNotDownlo
     m_pNotDownloaded->setVisible(!m_pNotDownloaded->text().isEmpty());
     setAccessibleDescription(strStatus);
     const int band = BandHeight();
-    const unsigned background = band == 0                ? kBackground
-                                : band == kBandOneRow    ? kBackgroundOneRow
-                                                         : kBackgroundTwoRows;
+    const unsigned background = band == 0             ? kBackground
+                                : band == kBandOneRow ? kBackgroundOneRow
+                                                      : kBackgroundTwoRows;
     if (background != m_nBackground) {
         m_nBackground = background;
         m_painter.LoadBackground(background);

@@ -16,3 +16,13 @@ extern "C" int CreateLoginFrm(const char16_t* pszUiFolder, const char16_t* pszAr
     CLoginFrm frm(pKeyloft, CLoginTexts::ForArchive(pszArchiveName));
     return frm.DoModal();
 }
+
+extern "C" int CreateLoginFrmFor(const char16_t* pszUiFolder, const char16_t* pszArchiveName,
+                                 IKeyloft* pKeyloft, const char16_t* pszAccount) {
+    (void)pszUiFolder;
+    if (pKeyloft == nullptr) return 0;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
+    CLoginFrm frm(pKeyloft, CLoginTexts::ForArchive(pszArchiveName));
+    frm.LockAccount(QString::fromStdU16String(pszAccount ? pszAccount : u""));
+    return frm.DoModal();
+}

@@ -25,6 +25,7 @@ CLoginFlow::Outcome CLoginFlow::Submit(const std::u16string& strAccount,
         m_bFinished = true;
         return Outcome::Abandoned;
     }
+    m_nRefusal = refused >= 2 && refused <= 4 ? refused : 1;
     return Outcome::Refused;
 }
 

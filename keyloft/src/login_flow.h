@@ -15,7 +15,7 @@ public:
         NoAccount,   // nothing checked: the account is empty
         NoPassword,  // nothing checked: the password is empty
         Ignored,     // a check is running already, or the window is done
-        Refused,     // OnLogin refused; the window stays
+        Refused,     // OnLogin refused; the window stays (Refusal() says why)
         Accepted,    // OnLogin accepted; the window closes
         Abandoned,   // the user gave up while OnLogin ran; the window closes
     };
@@ -35,6 +35,9 @@ public:
     bool IsFinished() const { return m_bFinished; }
     // Non-zero once OnLogin accepted the credentials, zero otherwise.
     int Result() const { return m_nResult; }
+    // Why the last check was refused: 1 the credentials, 2 unreachable,
+    // 3 certificate, 4 service error.
+    int Refusal() const { return m_nRefusal; }
 
 private:
     IKeyloft* m_pKeyloft;
@@ -42,4 +45,5 @@ private:
     bool m_bGaveUp = false;
     bool m_bFinished = false;
     int m_nResult = 0;
+    int m_nRefusal = 0;
 };

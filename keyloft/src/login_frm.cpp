@@ -108,6 +108,26 @@ void CLoginFrm::OnCommand(int nId) {
         OnClose();
 }
 
+QString CLoginFrm::RefusalText(int nRefusal) const {
+    switch (nRefusal) {
+        case 2:
+            return m_texts.m_strUnreachable;
+        case 3:
+            return m_texts.m_strCertificate;
+        case 4:
+            return m_texts.m_strServiceError;
+        default:
+            return m_texts.m_strRefused;
+    }
+}
+
+void CLoginFrm::LockAccount(const QString& strAccount) {
+    m_account.setText(strAccount);
+    m_bAccountLocked = true;
+    m_account.setReadOnly(true);
+    m_password.setFocus();
+}
+
 void CLoginFrm::OnSignIn() {
     if (m_flow.IsBusy() || m_flow.IsFinished()) return;
     const QString account = m_account.text();
@@ -130,8 +150,9 @@ void CLoginFrm::OnSignIn() {
             break;
         case CLoginFlow::Outcome::Refused:
             SetInputEnabled(true);
-            SetStatus(m_texts.m_strRefused, kAlertColor);
-            m_password.clear();
+            SetStatus(RefusalText(m_flow.Refusal()), kAlertColor);
+            // Only a refused password is worth typing again.
+            if (m_flow.Refusal() == 1) m_password.clear();
             m_password.setFocus();
             break;
         case CLoginFlow::Outcome::Accepted:
@@ -165,7 +186,7 @@ void CLoginFrm::SetStatus(const QString& text, QRgb color) {
 
 void CLoginFrm::SetInputEnabled(bool enabled) {
     // Read-only rather than disabled: the focus stays where it was.
-    m_account.setReadOnly(!enabled);
+    m_account.setReadOnly(!enabled || m_bAccountLocked);
     m_password.setReadOnly(!enabled);
 }
 

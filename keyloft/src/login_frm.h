@@ -73,6 +73,10 @@ public:
 
     // The sign-in command (Enter, the sign-in button).
     void OnSignIn();
+    // One account only: its id is shown and cannot be changed.
+    void LockAccount(const QString& strAccount);
+    // The status line for a refusal of CLoginFlow::Refusal().
+    QString RefusalText(int nRefusal) const;
     // Giving up (Escape, the close button, the window manager's close).
     void OnClose();
 
@@ -110,6 +114,7 @@ private:
     IKeyloft* m_pKeyloft;
     CLoginTexts m_texts;
     CLoginFlow m_flow;
+    bool m_bAccountLocked = false;
     GdiPlug m_painter;
     CLoginStatic m_accountLabel;
     CLoginStatic m_passwordLabel;

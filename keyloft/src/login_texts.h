@@ -19,6 +19,9 @@ public:
     QString m_strCloseTip;
     QString m_strChecking;
     QString m_strRefused;
+    QString m_strUnreachable;
+    QString m_strCertificate;
+    QString m_strServiceError;
     QString m_strNoAccount;
     QString m_strNoPassword;
 };

@@ -146,6 +146,58 @@ TEST_F(LoginFrmTest, ARefusalIsShownInTheArchivesLanguageAndOnlyThePasswordIsCle
     }
 }
 
+// Not every failed sign-in is about the password: the line says why, and a
+// password that may well be right stays typed.
+TEST_F(LoginFrmTest, EachKindOfFailureHasItsLineAndOnlyARefusalClearsThePassword) {
+    struct Case {
+        int answer;
+        const char16_t* archive;
+        QString line;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {1, u"1033.zip", QStringLiteral(u"The account or password is incorrect."), true},
+        {2, u"1033.zip",
+         QStringLiteral(u"The service cannot be reached. Check the network and try again."), false},
+        {3, u"1033.zip",
+         QStringLiteral(u"The service's certificate is not trusted; the password was not sent."),
+         false},
+        {4, u"1033.zip", QStringLiteral(u"The service answered with an error. Try again later."),
+         false},
+        {2, u"2052.zip", QStringLiteral(u"无法连接到服务，请检查网络后重试。"), false},
+        {3, u"1028.zip", QStringLiteral(u"服務的憑證不受信任，未送出密碼。"), false},
+        {4, u"2052.zip", QStringLiteral(u"服务返回错误，请稍后重试。"), false},
+        {9, u"1033.zip", QStringLiteral(u"The account or password is incorrect."), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Open(c.archive);
+        keyloft.answer = [&](const FakeKeyloft::Login&) { return c.answer; };
+        SignIn(QStringLiteral("ann"), QStringLiteral("right"));
+        EXPECT_EQ(frm->StatusText(), c.line);
+        EXPECT_EQ(frm->PasswordEdit().text().isEmpty(), c.cleared);
+        EXPECT_EQ(Focus(), &frm->PasswordEdit());
+        EXPECT_TRUE(frm->isVisible());
+    }
+}
+
+TEST_F(LoginFrmTest, ALockedAccountIsShownAndCannotBeChanged) {
+    Open();
+    frm->LockAccount(QStringLiteral("ann@quillory.example"));
+    EXPECT_EQ(Focus(), &frm->PasswordEdit());
+    frm->AccountEdit().setFocus();
+    Type(*frm, QStringLiteral("x"));
+    EXPECT_EQ(frm->AccountEdit().text(), QStringLiteral("ann@quillory.example"));
+    keyloft.answer = [&](const FakeKeyloft::Login&) { return 1; };
+    frm->PasswordEdit().setFocus();
+    Type(*frm, QStringLiteral("pw"));
+    Key(*frm, Qt::Key_Return);
+    ASSERT_EQ(keyloft.logins.size(), 1u);
+    EXPECT_EQ(keyloft.logins[0].account, u"ann@quillory.example");
+    // Still locked after a refusal gave the fields back.
+    EXPECT_TRUE(frm->AccountEdit().isReadOnly());
+}
+
 TEST_F(LoginFrmTest, TheCheckingLineIsOnScreenBeforeOnLoginRunsAndTheFieldsAreInert) {
     Open();
     Type(*frm, QStringLiteral("ann"));

@@ -11,6 +11,20 @@
 #include "skin/window_order.h"
 #include <tidewell/tidewell.h>
 
+int CKeyloft::RefusalFor(int nFailureKind) {
+    switch (nFailureKind) {
+        case kTidewellUnreachable:
+            return 2;
+        case kTidewellCertificateUntrusted:
+            return 3;
+        case kTidewellServiceError:
+        case kTidewellLocalError:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
 CKeyloft::CKeyloft() = default;
 CKeyloft::~CKeyloft() = default;
 
@@ -35,7 +49,7 @@ int CKeyloft::OnLogin(const char16_t* pszAccount, const char16_t* pszPassword) {
     loop.exec();
     check.join();
     m_bChecking = false;
-    if (signedIn.load() == 0) return 1;
+    if (signedIn.load() == 0) return RefusalFor(GetLastSyncFailureKind(m_pDataSet));
     if (m_accept) m_accept(account, password);
     return 0;
 }

@@ -27,6 +27,7 @@ QuilloryAppEnv QuilloryAppEnv::System() {
     env.nLanguageId = UserDefaultLanguageId();
     env.createDataSet = [](const std::u16string& folder) { return GetSyncDataSet(folder.c_str()); };
     env.createLoginFrm = &CreateLoginFrm;
+    env.createLoginFrmFor = &CreateLoginFrmFor;
     env.startProgram = [](const QString& program) { return QProcess::startDetached(program, {}); };
     return env;
 }
@@ -83,6 +84,36 @@ bool CQuilloryApp::RunLogin() {
         m_env.createLoginFrm ? m_env.createLoginFrm(ui.c_str(), archive.c_str(), &m_keyloft) : 0;
     m_pWndLoginShadow->hide();
     return result != 0;
+}
+
+bool CQuilloryApp::SignInAgain() {
+    if (!m_bSignedIn || !m_env.createLoginFrmFor) return false;
+    // The check signs in through a data set of its own: the worker's may be
+    // in a pass on its thread.
+    ISyncDataSet* check = m_env.createDataSet(GetRootDataFolder().toStdU16String());
+    if (check == nullptr) return false;
+    if (!m_pWndLoginShadow) {
+        m_pWndLoginShadow = std::make_unique<CShadowDlg>();
+        m_pWndLoginShadow->Painter().LoadBackground(IDB_LOGIN_SHADOW);
+    }
+    CKeyloft keyloft;
+    bool accepted = false;
+    keyloft.SetShadow(m_pWndLoginShadow.get());
+    keyloft.Bind(check, [&](const std::u16string& account, const std::u16string& password) {
+        SetAccount(account, password, true);
+        accepted = true;
+    });
+    const std::u16string archive = LoginArchiveName(m_env.nLanguageId).toStdU16String();
+    const std::u16string ui = m_strUiFolder.toStdU16String();
+    m_env.createLoginFrmFor(ui.c_str(), archive.c_str(), &keyloft, m_strAccountId.c_str());
+    if (m_pWndLoginShadow) m_pWndLoginShadow->hide();
+    check->Release();
+    if (!accepted) return false;
+    if (m_pWorker) {
+        m_pWorker->SetPassword(m_strPassword);
+        m_pWorker->RequestSync();
+    }
+    return true;
 }
 
 void CQuilloryApp::ReplaceDataSet() {

@@ -14,7 +14,10 @@ class QWidget;
 // called CreateLoginFrm. Slots in this order.
 class IKeyloft {
 public:
-    // 0: the credentials were accepted and remembered; 1: refused.
+    // 0: the credentials were accepted and remembered; 1: refused. Not
+    // accepted for another reason, so the typed password may well be right:
+    // 2 the service could not be reached, 3 its certificate is not trusted,
+    // 4 it answered with an error (any other non-zero value reads as 1).
     virtual int OnLogin(const char16_t* pszAccount, const char16_t* pszPassword) = 0;
     // A constant name; the caller does not free it.
     virtual const char16_t* GetSkinFile() = 0;
@@ -39,3 +42,8 @@ protected:
 // GetSkinFile, GetClassName and GetReserved are not needed.
 extern "C" KEYLOFT_API int CreateLoginFrm(const char16_t* pszUiFolder,
                                           const char16_t* pszArchiveName, IKeyloft* pKeyloft);
+// The same window for one account only: its id stands in the account field,
+// which cannot be changed, and the password field has the focus.
+extern "C" KEYLOFT_API int CreateLoginFrmFor(const char16_t* pszUiFolder,
+                                             const char16_t* pszArchiveName, IKeyloft* pKeyloft,
+                                             const char16_t* pszAccount);

@@ -31,6 +31,8 @@ public:
     int GetReserved() override { return 0; }
 
     bool IsChecking() const { return m_bChecking; }
+    // OnLogin's answer for a failed sign-in of a TidewellFailureKind.
+    static int RefusalFor(int nFailureKind);
 
 private:
     ISyncDataSet* m_pDataSet = nullptr;

@@ -31,6 +31,10 @@ struct QuilloryAppEnv {
     CrashReporterCalls crashReporter;
     std::function<ISyncDataSet*(const std::u16string& folder)> createDataSet;
     std::function<int(const char16_t* uiFolder, const char16_t* archive, IKeyloft*)> createLoginFrm;
+    // The login window for one account only (its id fixed).
+    std::function<int(const char16_t* uiFolder, const char16_t* archive, IKeyloft*,
+                      const char16_t* account)>
+        createLoginFrmFor;
     // Builds, runs and ends the main window; returns when it has closed.
     std::function<void(CQuilloryApp&)> runMainWindow;
     // Starts a new copy of the program, not waited for.
@@ -60,6 +64,11 @@ public:
     void DeleteProfile();
     void SetAccount(const std::u16string& account, const std::u16string& password, bool write);
     bool Restart();
+    // Asks for the signed-in account's password again (the service refused
+    // the remembered one). An accepted password is remembered and the worker
+    // signs in with it from its next pass, which starts at once. False when
+    // the user gave up.
+    bool SignInAgain();
     // Forgets the account and starts a new copy; the main window ends its own run.
     void Logout();
     // The skin archive the login window gets for a language.

@@ -6,16 +6,20 @@
 #include <mutex>
 #include <thread>
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "mainwnd/logout_dlg.h"
 #include "mainwnd/preview_dlg.h"
 #include "mainwnd/quillory_dlg.h"
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
 #include <skin/controls.h>
+#include <tidewell/tidewell.h>
+#include <uikit/ui_strings.h>
 
 #include "window_test_util.h"
 
@@ -194,3 +198,90 @@ TEST(MainWindowNoWorker, WorksWithoutSyncs) {
 }
 
 }  // namespace
+
+// What the window shows for each status: the sync button's tooltip and accessible
+// description, its badge, and the account card's band.
+TEST_F(MainWindowSyncTest, TheStatusReachesTheButtonTheBadgeAndTheCard) {
+    SelectUiStrings(kLangEnglish);
+    int signInAgain = 0;
+    QuilloryDlgServices services = Services();
+    services.signInAgain = [&] { ++signInAgain; };
+    CQuilloryDlg dlg(services);
+    CTransButton* sync = dlg.Button(CQuilloryDlg::IDC_SYNC);
+    CLogoutDlg& card = *dlg.AccountCard();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(sync);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Synchronization"));
+    EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Not synced yet"));
+
+    struct Case {
+        int nKind;
+        unsigned badge;
+        const char* tip;
+        const char* card;
+        bool signIn;
+    };
+    const Case cases[] = {
+        {kTidewellNoFailure, 0, "Up to date, last synced ", "Up to date · last synced ", false},
+        {kTidewellUnreachable, 310, "Offline", "Offline since ", false},
+        {kTidewellCredentialsRefused, 311, "Signed out",
+         "Signed out — the service refused the password", true},
+        {kTidewellCertificateUntrusted, 311, "Certificate not trusted",
+         "The service's certificate is not trusted", false},
+        {kTidewellDiskFull, 311, "Disk almost full", "Disk almost full: downloads paused", false},
+    };
+    const QRect badgeArea = sync->geometry().adjusted(20, 20, 4, 4);
+    dlg.ComposeFrame();
+    const QImage plain = dlg.Composed().copy(badgeArea);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nKind);
+        dlg.SyncDriver().OnPassStarted();
+        EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("Syncing"));
+        SyncPassOutcome outcome;
+        outcome.nFailureKind = c.nKind;
+        dlg.SyncDriver().OnPassEnded(outcome);
+        EXPECT_TRUE(sync->Tip().startsWith(QString::fromUtf8(c.tip))) << sync->Tip().toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Description), sync->Tip());
+        EXPECT_EQ(dlg.SyncBadgePicture(), c.badge);
+        dlg.ComposeFrame();
+        EXPECT_EQ(dlg.Composed().copy(badgeArea) != plain, c.badge != 0);
+        EXPECT_TRUE(card.StatusText().text().startsWith(QString::fromUtf8(c.card)))
+            << card.StatusText().text().toStdString();
+        EXPECT_EQ(card.SignInButton().isVisibleTo(&card), c.signIn);
+        // The card grows by its band and the designed controls move down with it.
+        EXPECT_EQ(card.height(), 131 + card.BandHeight());
+        EXPECT_EQ(card.LogoutButton().pos(), QPoint(50, 42 + card.BandHeight()));
+    }
+    // Signed out: the card's button asks for the password again.
+    emit card.SignInButton().command(CLogoutDlg::IDC_SIGN_IN);
+    EXPECT_EQ(signInAgain, 1);
+
+    // A capture left out shows beside the state, on its own row.
+    SyncPassOutcome partial;
+    partial.nFailedDownloads = 2;
+    dlg.SyncDriver().OnPassEnded(partial);
+    EXPECT_EQ(card.NotDownloadedText().text(),
+              QStringLiteral("2 captures could not be downloaded"));
+    EXPECT_EQ(card.BandHeight(), CLogoutDlg::kBandTwoRows);
+    EXPECT_TRUE(sync->Tip().endsWith(QStringLiteral("2 captures could not be downloaded")));
+}
+
+TEST(MainWindowHeader, TheFiveButtonsAreNamedByTheirTooltips) {
+    SelectUiStrings(kLangEnglish);
+    FakeDataSet dataSet;
+    ServiceLog log;
+    CQuilloryDlg dlg(MakeServices(&dataSet, &log));
+    const std::pair<int, int> buttons[] = {
+        {CQuilloryDlg::IDC_CLOSE, IDS_CLOSE},
+        {CQuilloryDlg::IDC_MINIMISE, IDS_MINIMISE},
+        {CQuilloryDlg::IDC_DISPLAY_MODE, IDS_DISPLAY_MODE},
+        {CQuilloryDlg::IDC_SYNC, IDS_SYNC},
+        {CQuilloryDlg::IDC_ACCOUNT, IDS_LOGOUT},
+    };
+    for (const auto& [id, text] : buttons) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(dlg.Button(id));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), UiString(text)) << id;
+        EXPECT_FALSE(UiString(text).isEmpty());
+    }
+}

@@ -100,7 +100,9 @@ bool CQuilloryApp::SignInAgain() {
     bool accepted = false;
     keyloft.SetShadow(m_pWndLoginShadow.get());
     keyloft.Bind(check, [&](const std::u16string& account, const std::u16string& password) {
-        SetAccount(account, password, true);
+        SetAccount(account, password, false);
+        // Remembered where start-up reads it: the root folder, not the account's.
+        CAccountProfile(GetRootDataFolder()).Write({m_strAccountId, m_strPassword});
         accepted = true;
     });
     const std::u16string archive = LoginArchiveName(m_env.nLanguageId).toStdU16String();

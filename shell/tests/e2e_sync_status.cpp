@@ -1,6 +1,8 @@
 // The sync status end to end: the desktop program's worker and client against
 // quillory-cloud over real TLS, each pass's outcome fed to the window thread's
 // driver as the main window does.
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/account_profile.h"
+#include "shell/keyloft_client.h"
 #include "shell/quillory_app.h"
 #include "shell/sync_driver.h"
 #include "shell/sync_worker.h"
@@ -185,6 +188,56 @@ TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {
     EXPECT_EQ(remembered->strPassword, u"right-password");
     EXPECT_EQ(QDir(root + "/" + AccountFolderName(kUser16) + "/Data").entryList(QDir::Files).size(),
               3);
+}
+
+}  // namespace
+
+namespace {
+
+// What the login check answers the login window for each way a sign-in fails.
+TEST_F(SyncStatusCloud, TheLoginCheckSaysWhyASignInFailed) {
+    QFile otherCa(temp.path() + "/other-ca.pem");
+    ASSERT_TRUE(otherCa.open(QIODevice::WriteOnly));
+    QFile system(QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+    if (system.open(QIODevice::ReadOnly)) otherCa.write(system.readAll());
+    otherCa.close();
+    struct Case {
+        const char* name;
+        const char16_t* password;
+        const char* connectTo;  // null: the emulator
+        bool otherCa;
+        bool serviceFault;
+        int answer;
+    };
+    const Case cases[] = {
+        {"accepted", u"right-password", nullptr, false, false, 0},
+        {"refused", u"wrong", nullptr, false, false, 1},
+        {"unreachable", u"right-password", "127.0.0.1:1", false, false, 2},
+        {"certificate", u"right-password", nullptr, true, false, 3},
+        {"service error", u"right-password", nullptr, false, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<quillory::test::ScopedEnvironment> connect, ca;
+        if (c.connectTo) connect.emplace("QUILLORY_CONNECT_TO", c.connectTo);
+        if (c.otherCa) ca.emplace("QUILLORY_CA_FILE", otherCa.fileName().toStdString());
+        int fault = -1;
+        if (c.serviceFault) {
+            QuilloryCloud::Fault f;
+            f.kind = QuilloryCloud::FaultKind::Status;
+            f.httpStatus = 503;
+            f.count = -1;
+            fault = cloud.AddFault(f);
+        }
+        ISyncDataSet* set = GetSyncDataSet(Folder().toStdU16String().c_str());
+        int accepted = 0;
+        CKeyloft keyloft;
+        keyloft.Bind(set, [&](const std::u16string&, const std::u16string&) { ++accepted; });
+        EXPECT_EQ(keyloft.OnLogin(kUser16, c.password), c.answer);
+        EXPECT_EQ(accepted, c.answer == 0 ? 1 : 0);
+        set->Release();
+        if (fault >= 0) cloud.RemoveFault(fault);
+    }
 }
 
 }  // namespace

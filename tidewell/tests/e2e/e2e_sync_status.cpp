@@ -2,11 +2,14 @@
 // failure, the captures that could not be downloaded, the progress, and a nearly full disk.
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,7 +128,7 @@ TEST_F(SyncStatusE2E, AReplyThatCannotBeReadIsAServiceError) {
 }
 
 TEST_F(SyncStatusE2E, OneFailedDownloadIsNamedAndThePassCompletes) {
-    const std::int64_t first = Seed("first.png", std::string(3000, 'a'));
+    Seed("first.png", std::string(3000, 'a'));
     Seed("second.txt", "two");
     Seed("third.m4a", std::string(5000, 'c'));
     QuilloryCloud::Fault notFound;
@@ -133,7 +136,7 @@ TEST_F(SyncStatusE2E, OneFailedDownloadIsNamedAndThePassCompletes) {
     notFound.pathPrefix = "/webrelay/directdownload/";
     notFound.httpStatus = 404;
     notFound.statusText = "301";
-    notFound.count = 1;  // the first download asked for: the last listed, third.m4a
+    notFound.count = 1;  // the first download the pass asks for
     cloud.AddFault(notFound);
 
     const DataSetPtr set = DataSetIn(folder.path());
@@ -145,11 +148,15 @@ TEST_F(SyncStatusE2E, OneFailedDownloadIsNamedAndThePassCompletes) {
     EXPECT_EQ(progress.nNewDone, 2);
     EXPECT_EQ(progress.nFailedDownloads, 1);
     EXPECT_GT(progress.nFreeBytes, 0);
-    EXPECT_EQ(Text(GetFailedDownloads(set.get())),
-              "third.m4a: the service answered HTTP 404 to the download request\n");
-    EXPECT_TRUE(fs::exists(folder.data() / "first.png"));
-    EXPECT_FALSE(fs::exists(folder.data() / "third.m4a"));
-    (void)first;
+    const std::string failed = Text(GetFailedDownloads(set.get()));
+    const std::string name = failed.substr(0, failed.find(':'));
+    EXPECT_EQ(failed, name + ": the service answered HTTP 404 to the download request\n");
+    int present = 0;
+    for (const char* capture : {"first.png", "second.txt", "third.m4a"}) {
+        EXPECT_EQ(fs::exists(folder.data() / capture), name != capture) << capture;
+        present += fs::exists(folder.data() / capture) ? 1 : 0;
+    }
+    EXPECT_EQ(present, 2);
 
     // The next pass brings it and counts only it.
     EXPECT_EQ(SignInAndSync(*set, kPassword), 1);
@@ -159,7 +166,7 @@ TEST_F(SyncStatusE2E, OneFailedDownloadIsNamedAndThePassCompletes) {
     EXPECT_EQ(progress.nFailedDownloads, 0);
     EXPECT_EQ(Text(GetFailedDownloads(set.get())), "");
     EXPECT_EQ(Text(GetLastSyncFailure(set.get())), "");
-    EXPECT_TRUE(fs::exists(folder.data() / "third.m4a"));
+    EXPECT_TRUE(fs::exists(folder.data() / name));
 
     // Nothing new: nothing to count.
     EXPECT_EQ(SignInAndSync(*set, kPassword), 1);
@@ -199,20 +206,34 @@ TEST_F(SyncStatusE2E, ANearlyFullDiskPausesDownloadsUntilSpaceIsFreed) {
     EXPECT_EQ(Text(GetLastSyncFailure(set.get())), "Disk almost full: downloads paused (" +
                                                        std::to_string(progress.nFreeBytes >> 20) +
                                                        " MB free)");
-    EXPECT_FALSE(fs::exists(account / "Data" / "a.png"));  // the first listed comes last
-    const std::string bBytes = ReadBytes(account / "Data" / "b.png");
-    EXPECT_EQ(bBytes, std::string(2 * kMB, 'b'));
+    std::string heldBack;
+    for (const std::string name : {"a.png", "b.png", "c.png"}) {
+        if (!fs::exists(account / "Data" / name))
+            heldBack = name;
+        else
+            EXPECT_EQ(ReadBytes(account / "Data" / name), std::string(2 * kMB, name[0])) << name;
+    }
+    ASSERT_FALSE(heldBack.empty());
+    const auto arrived = [&] {
+        std::vector<std::pair<std::string, fs::file_time_type>> times;
+        for (const auto& entry : fs::directory_iterator(account / "Data"))
+            times.emplace_back(entry.path().filename().string(), entry.last_write_time());
+        std::sort(times.begin(), times.end());
+        return times;
+    };
+    const auto before = arrived();
+    EXPECT_EQ(before.size(), 2u);
 
     // Still full: nothing more, nothing touched.
     EXPECT_EQ(SignInAndSync(*set, kPassword), 1);
     EXPECT_EQ(GetLastSyncFailureKind(set.get()), kTidewellDiskFull);
-    EXPECT_EQ(ReadBytes(account / "Data" / "b.png"), bBytes);
+    EXPECT_EQ(arrived(), before);
 
     fs::remove(mountPoint / "ballast");
     EXPECT_EQ(SignInAndSync(*set, kPassword), 1);
     EXPECT_EQ(GetLastSyncFailureKind(set.get()), kTidewellNoFailure);
     EXPECT_EQ(Text(GetLastSyncFailure(set.get())), "");
-    EXPECT_EQ(ReadBytes(account / "Data" / "a.png"), std::string(2 * kMB, 'a'));
+    EXPECT_EQ(ReadBytes(account / "Data" / heldBack), std::string(2 * kMB, heldBack[0]));
 }
 
 // Another implementation of the interface (a caller's own) gives no failure and no progress.

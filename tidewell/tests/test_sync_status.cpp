@@ -86,8 +86,9 @@ TEST(SyncStatus, ProgressCountsWhatTheListingBringsAndWhatArrived) {
     EXPECT_EQ(client.Count("added"), 3);
     EXPECT_EQ(client.Count("ready"), 2);
 
-    // The next pass tries it again and starts its counts afresh.
+    // The next pass tries it again and starts its counts afresh. The removed entry is gone.
     vault.entries[4].failDownload = false;
+    vault.entries.erase(vault.entries.begin() + 1);
     vault.onDownload = nullptr;
     vault.downloads.clear();
     EXPECT_EQ(RunSyncPass(files, &vault, nullptr, WithFreeSpace(space), &report), 1);
@@ -168,6 +169,7 @@ TEST(SyncStatus, ALowDiskPausesDownloadsForThePassAndTouchesNothingInData) {
         FakeFreeSpace roomy({10'000 * kMB});
         FakeVault again;
         again.entries = vault.entries;
+        again.entries.erase(again.entries.begin() + 4);  // removed by the pass
         FakeClient later;
         EXPECT_EQ(RunSyncPass(files, &again, &later, WithFreeSpace(roomy), &report), 1);
         EXPECT_EQ(again.downloads.size(), 3 - row.downloads.size());

@@ -43,10 +43,10 @@ ExchangeOutcome CRecordingTransport::Post(const HttpRequest& request, const Stop
 
     outcome.nHttpStatus = reply.nHttpStatus;
     for (std::size_t nOffset = 0; nOffset < reply.body.size(); nOffset += kReplyChunk) {
-        if (stop && stop()) return ExchangeOutcome{false, reply.nHttpStatus};
+        if (stop && stop()) return outcome;
         const std::size_t nLength = std::min(kReplyChunk, reply.body.size() - nOffset);
         if (!sink(std::string_view(reply.body).substr(nOffset, nLength))) {
-            return ExchangeOutcome{false, reply.nHttpStatus};
+            return outcome;
         }
         if (m_onReplyBytes) m_onReplyBytes(nOffset + nLength);
     }

@@ -26,7 +26,7 @@ struct CannedReply {
     bool bCutAfterBody = false;  // the body arrives, then the connection breaks
     bool bRefused = false;       // nothing is sent, no reply
     // What a refused exchange says of itself, as the real transport would.
-    std::string strError;
+    std::string strError = {};
     Harbor::FailureKind kind = Harbor::FailureKind::None;
 };
 

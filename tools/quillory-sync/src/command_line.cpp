@@ -10,6 +10,7 @@ const char* const kUsageText =
     "Usage:\n"
     "  quillory-sync sync   --folder DIR --user ID\n"
     "  quillory-sync list   --folder DIR\n"
+    "  quillory-sync status --folder DIR\n"
     "  quillory-sync tag    --folder DIR --id ID --text TEXT\n"
     "  quillory-sync delete --folder DIR --id ID\n"
     "  quillory-sync --help\n"
@@ -23,6 +24,11 @@ const char* const kUsageText =
     "          Prints one line per event:  added ID NAME CREATED | ready ID NAME CREATED |\n"
     "          removed ID   ('ready' follows 'added' once the file is in DIR/Data).\n"
     "  list    prints one line per record:  ID CREATED NAME TAG\n"
+    "  status  tells what the next sync will do, without the network: the number of\n"
+    "          records, of deletions and tags still to go to the service and of files\n"
+    "          missing from DIR/Data (fetched again), then one line per missing file:\n"
+    "          records N | pending deletions N | pending tags N | missing files N |\n"
+    "          missing ID NAME\n"
     "  tag     sets the tag of the record with this id; the next sync uploads it.\n"
     "  delete  deletes the local copy; the next sync removes the remote file.\n"
     "\n"
@@ -31,12 +37,16 @@ const char* const kUsageText =
     "\n"
     "Exit status: 0 success; 2 usage error; 3 sign-in failed (no pass run);\n"
     "4 the pass failed (listing failed, interrupted, or profile.cfg not written);\n"
-    "5 no record has that id (tag, delete). A failure is told on standard error as\n"
+    "5 no record has that id (tag, delete); 6 the pass completed but held downloads\n"
+    "back: the disk is almost full (sync again once space is freed); 7 DIR or its\n"
+    "profile.cfg cannot be read (status). A failure is told on standard error as\n"
     "'sync: STEP failed: REASON', also one the pass went on after (a download that is\n"
-    "tried again at the next sync).\n"
+    "tried again at the next sync); a full disk as 'sync: Disk almost full: downloads\n"
+    "paused (N MB free)'.\n"
     "\n"
     "Environment: QUILLORY_CONNECT_TO=HOST:PORT and QUILLORY_CA_FILE=PEM send the\n"
-    "service's connections to a local emulator.\n";
+    "service's connections to a local emulator; QUILLORY_DISK_RESERVE_MB=N replaces the\n"
+    "200 MB of free space below which downloads pause.\n";
 
 namespace {
 
@@ -57,6 +67,7 @@ std::variant<Command, UsageError> ParseCommandLine(int argc, const char* const* 
     static const std::map<std::string, std::pair<Action, std::set<std::string>>> kVerbs = {
         {"sync", {Action::Sync, {"--folder", "--user"}}},
         {"list", {Action::List, {"--folder"}}},
+        {"status", {Action::Status, {"--folder"}}},
         {"tag", {Action::Tag, {"--folder", "--id", "--text"}}},
         {"delete", {Action::Delete, {"--folder", "--id"}}},
     };

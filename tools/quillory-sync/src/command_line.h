@@ -7,7 +7,7 @@
 
 namespace quillory_sync {
 
-enum class Action { Sync, List, Tag, Delete, Help };
+enum class Action { Sync, List, Status, Tag, Delete, Help };
 
 struct Command {
     Action action = Action::Help;

@@ -5,8 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <common/utf_text.h>
 
@@ -57,10 +60,12 @@ int RunSync(ISyncDataSet& set, const Command& command) {
     CPrintClient client(g_stop);
     const int result = set.Synchronize(&client);
     // A pass that completed may still have met a failure it goes on after (a download is
-    // tried again next time); it is told, and the exit status stays that of the pass.
+    // tried again next time); it is told, and the exit status stays that of the pass. One that
+    // held downloads back for want of space has its own status: the user must act.
     PrintFailure(set, result ? "" : "pass failed: no reason was given");
     set.DetachIOManager();
-    return result ? kExitOk : kExitPass;
+    if (!result) return kExitPass;
+    return GetLastSyncFailureKind(&set) == kTidewellDiskFull ? kExitDiskFull : kExitOk;
 }
 
 int RunList(ISyncDataSet& set) {
@@ -75,6 +80,34 @@ int RunList(ISyncDataSet& set) {
         std::printf("%" PRId64 "\t%" PRId64 "\t%s\t%s\n", id, created, FieldText(name).c_str(),
                     FieldText(tag ? tag : u"").c_str());
     }
+    return kExitOk;
+}
+
+int RunStatus(ISyncDataSet& set) {
+    TidewellPendingWork pending{};
+    GetPendingWork(&set, &pending);
+    std::vector<std::pair<std::int64_t, std::u16string>> missing;
+    const int count = set.GetFileCount();
+    for (int index = 0; index < count; ++index) {
+        char16_t name[260] = {};
+        unsigned capacity = 260;
+        const std::int64_t id = set.GetFileAt(index, nullptr, name, &capacity);
+        if (!id) continue;  // marked deleted: counted above
+        char16_t path[260] = {};
+        capacity = 260;
+        std::error_code ec;
+        // A path that does not fit is one the pass cannot fill either: it counts as missing.
+        if (!set.GetLocalPath(name, path, &capacity) ||
+            !std::filesystem::exists(quillory::common::Utf8FromUtf16(path), ec)) {
+            missing.emplace_back(id, name);
+        }
+    }
+    std::printf("records\t%d\n", count);
+    std::printf("pending deletions\t%d\n", pending.nPendingDeletions);
+    std::printf("pending tags\t%d\n", pending.nPendingTagUploads);
+    std::printf("missing files\t%zu\n", missing.size());
+    for (const auto& [id, name] : missing)
+        std::printf("missing\t%" PRId64 "\t%s\n", id, FieldText(name).c_str());
     return kExitOk;
 }
 

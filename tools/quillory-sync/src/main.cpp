@@ -7,6 +7,7 @@
 #include <common/utf_text.h>
 #include <tidewell/tidewell.h>
 
+#include "account_folder.h"
 #include "command_line.h"
 #include "commands.h"
 
@@ -38,6 +39,14 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (command.action == Action::Sync) std::filesystem::create_directories(folder, ec);
+    if (command.action == Action::Status) {
+        // Status only reads: a folder that is not an account folder is told, never made one.
+        const std::string problem = AccountFolderProblem(folder);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "quillory-sync: %s\n", problem.c_str());
+            return kExitFolder;
+        }
+    }
 
     ISyncDataSet* set = GetSyncDataSet(wideFolder.c_str());
     if (!set) {
@@ -51,6 +60,9 @@ int main(int argc, char** argv) {
             break;
         case Action::List:
             status = RunList(*set);
+            break;
+        case Action::Status:
+            status = RunStatus(*set);
             break;
         case Action::Tag:
             status = RunTag(*set, command);

@@ -491,3 +491,87 @@ TEST_F(QuillorySyncE2E, TwoCapturesUnderOneNameKeepTheirOwnFiles) {
     EXPECT_EQ(Sync().status, 0);
     EXPECT_EQ(cloud.ProductFiles(kUser).size(), 1u);
 }
+
+// Below the disk reserve the pass holds downloads back, says why, and ends with its own status;
+// with the reserve met again the captures arrive. The reserve is raised beyond any disk here.
+TEST_F(QuillorySyncE2E, ANearlyFullDiskIsToldAndTheCapturesArriveLater) {
+    const auto note = Seed("note.txt", "n");
+    const auto doomed = Seed("doomed.png", "d");
+    ASSERT_EQ(Sync().status, 0);
+    ASSERT_EQ(Run({"delete", "--folder", account.string(), "--id", std::to_string(doomed)}).status,
+              0);
+    const auto later = Seed("later.jpg", "picture");
+
+    auto env = Env(kPassword);
+    env["QUILLORY_DISK_RESERVE_MB"] = "1000000000";
+    const ToolResult full = RunTool(
+        QUILLORY_SYNC_EXE, {"sync", "--folder", account.string(), "--user", kUser}, env, "");
+    EXPECT_EQ(full.status, 6);
+    EXPECT_TRUE(full.lines.empty());
+    EXPECT_TRUE(full.err.starts_with("sync: Disk almost full: downloads paused (")) << full.err;
+    EXPECT_TRUE(full.err.ends_with(" MB free)\n")) << full.err;
+    EXPECT_FALSE(fs::exists(account / "Data" / "later.jpg"));
+    EXPECT_EQ(ReadFile(account / "Data" / "note.txt"), "n");
+    // The rest of the pass was done: the deletion reached the service.
+    EXPECT_FALSE(cloud.FindProductFile(kUser, "doomed.png").has_value());
+
+    const ToolResult freed = Sync();
+    EXPECT_EQ(freed.status, 0) << freed.err;
+    EXPECT_EQ(freed.lines, (Lines{Added(later, "later.jpg"), Ready(later, "later.jpg")}));
+    EXPECT_EQ(ReadFile(account / "Data" / "later.jpg"), "picture");
+    (void)note;
+}
+
+// status tells what the next sync will do, from the folder alone.
+TEST_F(QuillorySyncE2E, StatusTellsWhatTheNextSyncWillDoWithoutTheNetwork) {
+    const auto kept = Seed("kept.txt", "k");
+    const auto doomed = Seed("doomed.png", "d");
+    const auto titled = Seed("titled.aac", "t");
+    const auto lost = Seed("lost\x01one.jpg", "l");
+    ASSERT_EQ(Sync().status, 0);
+    const ToolResult clean = Run({"status", "--folder", account.string()});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.lines,
+              (Lines{"records\t4", "pending deletions\t0", "pending tags\t0", "missing files\t0"}));
+
+    ASSERT_EQ(Run({"delete", "--folder", account.string(), "--id", std::to_string(doomed)}).status,
+              0);
+    ASSERT_EQ(Run({"tag", "--folder", account.string(), "--id", std::to_string(titled), "--text",
+                   "Title"})
+                  .status,
+              0);
+    fs::remove(account / "Data" / "lost\x01one.jpg");
+    const std::string profileBefore = ReadFile(account / "profile.cfg");
+    cloud.Stop();  // no network: status never asks for it
+
+    const ToolResult status = Run({"status", "--folder", account.string()});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.lines,
+              (Lines{"records\t4", "pending deletions\t1", "pending tags\t1", "missing files\t1",
+                     "missing\t" + std::to_string(lost) + "\tlost\\x01one.jpg"}));
+    EXPECT_EQ(status.err, "");
+    EXPECT_EQ(ReadFile(account / "profile.cfg"), profileBefore);
+    (void)kept;
+}
+
+TEST_F(QuillorySyncE2E, StatusOfAFolderItCannotReadSaysSoAndMakesNothing) {
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "odd" / "profile.cfg");
+    std::ofstream(root / "plain-file") << "x";
+    const std::pair<fs::path, std::string> rows[] = {
+        {root / "missing", "does not exist"},
+        {root / "plain-file", "is not a folder"},
+        {root / "empty", "holds no profile.cfg"},
+        {root / "odd", "profile.cfg is not a file"},
+    };
+    for (const auto& [folder, words] : rows) {
+        SCOPED_TRACE(folder.string());
+        const ToolResult result = Run({"status", "--folder", folder.string()});
+        EXPECT_EQ(result.status, 7);
+        EXPECT_TRUE(result.lines.empty());
+        EXPECT_TRUE(result.err.starts_with("quillory-sync: ")) << result.err;
+        EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(fs::exists(root / "missing"));
+    EXPECT_FALSE(fs::exists(root / "empty" / "Data"));
+}

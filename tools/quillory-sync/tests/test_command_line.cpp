@@ -13,7 +13,7 @@ std::variant<Command, UsageError> Parse(std::vector<const char*> args) {
 
 }  // namespace
 
-TEST(CommandLine, AcceptsTheFourCommands) {
+TEST(CommandLine, AcceptsEachCommand) {
     auto parsed = Parse({"sync", "--folder", "acct", "--user", "ann"});
     ASSERT_TRUE(std::holds_alternative<Command>(parsed));
     EXPECT_EQ(std::get<Command>(parsed).action, Action::Sync);
@@ -27,6 +27,11 @@ TEST(CommandLine, AcceptsTheFourCommands) {
     parsed = Parse({"delete", "--folder", "a", "--id", "-7"});
     ASSERT_TRUE(std::holds_alternative<Command>(parsed));
     EXPECT_EQ(std::get<Command>(parsed).id, -7);
+
+    parsed = Parse({"status", "--folder", "acct"});
+    ASSERT_TRUE(std::holds_alternative<Command>(parsed));
+    EXPECT_EQ(std::get<Command>(parsed).action, Action::Status);
+    EXPECT_EQ(std::get<Command>(parsed).folder, "acct");
 
     EXPECT_EQ(std::get<Command>(Parse({"list", "--help"})).action, Action::Help);
     EXPECT_EQ(std::get<Command>(Parse({"--help"})).action, Action::Help);
@@ -55,6 +60,8 @@ TEST(CommandLine, RejectsWhatItCannotRun) {
         {"list", "--folder", ""},
         {"list", "--folder", "a", "--folder", "b"},
         {"list", "--folder", "a", "--user", "x"},
+        {"status"},
+        {"status", "--folder", "a", "--id", "1"},
         {"tag", "--folder", "a", "--id", "12x", "--text", "t"},
         {"delete", "--folder", "a", "--id", "99999999999999999999"},
         {"delete", "--folder", "a", "--id", ""},

@@ -38,8 +38,11 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, Services services)
     connect(m_pHelp, &CTransButton::command, this, &CLogoutDlg::OnHelp);
 
     m_pStatus->setWordWrap(true);
+    m_pStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_pStatus->resize(212, 32);
     m_pStatus->hide();
+    m_pNotDownloaded->setWordWrap(true);
+    m_pNotDownloaded->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_pNotDownloaded->resize(212, 16);
     m_pNotDownloaded->hide();
     m_pSignIn->SetWindowText(UiString(IDS_SIGN_IN_AGAIN));

@@ -89,7 +89,11 @@ int CLoginFrm::DoModal() {
     show();
     RaiseWindow(*this);
     ActivateWindow(*this);
-    m_account.setFocus();
+    // A fixed account leaves only the password to type.
+    if (m_bAccountLocked)
+        m_password.setFocus();
+    else
+        m_account.setFocus();
     Render();
     if (!m_flow.IsFinished()) {
         QEventLoop loop;

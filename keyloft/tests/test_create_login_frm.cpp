@@ -20,8 +20,10 @@ namespace {
 
 // Runs CreateLoginFrm while `drive` acts on the shown window from the event
 // loop; a window left open after a while is closed so the test cannot hang.
+// With `account`, the window for that account only (CreateLoginFrmFor).
 int RunLogin(FakeKeyloft& keyloft, const std::function<void(CLoginFrm&)>& drive,
-             const char16_t* archive = u"1033.zip", const char16_t* uiFolder = u"/nonexistent/UI") {
+             const char16_t* archive = u"1033.zip", const char16_t* uiFolder = u"/nonexistent/UI",
+             const char16_t* account = nullptr) {
     bool driven = false;
     QTimer start;
     start.setSingleShot(true);
@@ -40,7 +42,8 @@ int RunLogin(FakeKeyloft& keyloft, const std::function<void(CLoginFrm&)>& drive,
         if (CLoginFrm* frm = FindLoginFrm()) frm->OnClose();
     });
     guard.start(20000);
-    const int result = CreateLoginFrm(uiFolder, archive, &keyloft);
+    const int result = account ? CreateLoginFrmFor(uiFolder, archive, &keyloft, account)
+                               : CreateLoginFrm(uiFolder, archive, &keyloft);
     EXPECT_TRUE(driven);
     EXPECT_EQ(FindLoginFrm(), nullptr);
     return result;
@@ -138,6 +141,25 @@ TEST(CreateLoginFrm, GivingUpDuringTheCheckHidesAtOnceAndReturnsWhatTheCheckDeci
         EXPECT_TRUE(shadowHiddenInside);
         EXPECT_EQ(keyloft.logins.size(), 1u);
     }
+}
+
+// Signing in again: the id stands fixed, the password field has the focus, and typing
+// and Enter sign in that account.
+TEST(CreateLoginFrm, ForOneAccountTheIdIsFixedAndThePasswordFocused) {
+    FakeKeyloft keyloft;
+    keyloft.answer = [](const FakeKeyloft::Login& l) { return l.password == u"right" ? 0 : 1; };
+    const int result = RunLogin(
+        keyloft,
+        [&](CLoginFrm& frm) {
+            EXPECT_EQ(frm.AccountEdit().text(), QStringLiteral("ann@quillory.example"));
+            EXPECT_EQ(frm.focusWidget(), &frm.PasswordEdit());
+            Type(frm, QStringLiteral("right"));
+            Key(frm, Qt::Key_Return);
+        },
+        u"1033.zip", u"/nonexistent/UI", u"ann@quillory.example");
+    EXPECT_NE(result, 0);
+    ASSERT_EQ(keyloft.logins.size(), 1u);
+    EXPECT_EQ(keyloft.logins[0].account, u"ann@quillory.example");
 }
 
 }  // namespace

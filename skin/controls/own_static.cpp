@@ -22,7 +22,7 @@ void COwnStatic::DrawInto(QPainter& dc, int x, int y) const {
     dc.setFont(drawn);
     dc.setPen(QColor::fromRgba(kText));
     if (wordWrap())
-        dc.drawText(QRectF(x, y, width(), height()), Qt::TextWordWrap, text());
+        dc.drawText(QRectF(x, y, width(), height()), Qt::TextWordWrap | alignment(), text());
     else
         dc.drawText(QPointF(x, y + fm.ascent()), text());
     dc.restore();

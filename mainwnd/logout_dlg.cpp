@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "viewers/pad_fade.h"
 #include <skin/window_order.h>
@@ -60,6 +61,21 @@ void CLogoutDlg::DrawControls(QPainter& dc, int, int) {
     DrawIfVisible(*m_pAccount, dc);
     DrawIfVisible(*m_pHelpLabel, dc);
     DrawIfVisible(*m_pHelp, dc);
+    if (m_strStatusLine.isEmpty()) return;
+    QFont font = m_pHelpLabel->DrawFont();
+    font.setPointSize(7);
+    dc.save();
+    dc.setFont(font);
+    dc.setPen(QColor::fromRgba(kStatusLineColor));
+    dc.drawText(StatusLineRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                m_strStatusLine);
+    dc.restore();
+}
+
+void CLogoutDlg::SetStatusLine(const QString& strLine, const QString& strDetail) {
+    m_strStatusLine = strLine;
+    setToolTip(strDetail);
+    if (isVisible()) OnInvalidate();
 }
 
 void CLogoutDlg::ShowCard(CQuilloryDlg* pMainWnd, const QString& strAccountId) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include <QRect>
 #include <QString>
 
 #include <skin/controls.h>
@@ -23,6 +24,7 @@ public:
     static constexpr int IDC_ACCOUNT = 1021;
     static constexpr int IDC_HELP_LABEL = 1024;
     static constexpr QRgb kLogoutCaptionColor = 0xFE000000;
+    static constexpr QRgb kStatusLineColor = 0xC8FFFFFF;
 
     struct Services {
         int nLanguageId = 1033;
@@ -47,6 +49,12 @@ public:
 
     void OnLogout();
     void OnHelp();
+
+    // A line under the separator on where the password lives ("" for none),
+    // wrapped in StatusLineRect; the detail, with the reason, is the tooltip.
+    void SetStatusLine(const QString& strLine, const QString& strDetail);
+    const QString& StatusLine() const { return m_strStatusLine; }
+    static QRect StatusLineRect() { return {12, 92, 152, 36}; }
 
     bool IsShown() const { return m_bShown; }
     GdiPlug& Painter() { return m_painter; }
@@ -77,4 +85,5 @@ private:
     Services m_services;
     int m_nPercent = 0;
     std::vector<int> m_vecLastFade;
+    QString m_strStatusLine;
 };

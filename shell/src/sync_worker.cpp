@@ -60,16 +60,45 @@ void CSyncWorker::Stop() {
     // pass's entry loop and every exchange, sign-in included.
     m_pClient->SetExiting();
     StopSyncDataSet(m_pDataSet);
+    {
+        std::lock_guard lock(m_passwordMutex);
+        m_bStopping = true;
+    }
+    m_passwordCond.notify_all();
     m_event.Abort();
     m_thread.join();
 }
 
+void CSyncWorker::AwaitPassword() {
+    std::lock_guard lock(m_passwordMutex);
+    m_bAwaitingPassword = true;
+}
+
+void CSyncWorker::SetPassword(std::u16string strPassword) {
+    {
+        std::lock_guard lock(m_passwordMutex);
+        m_strPassword = std::move(strPassword);
+        m_bAwaitingPassword = false;
+    }
+    m_passwordCond.notify_all();
+}
+
+bool CSyncWorker::TakePassword(std::u16string& strPassword) {
+    std::unique_lock lock(m_passwordMutex);
+    m_passwordCond.wait(lock, [this] { return !m_bAwaitingPassword || m_bStopping; });
+    if (m_bStopping) return false;
+    strPassword = m_strPassword;
+    return true;
+}
+
 void CSyncWorker::Run() {
+    std::u16string password;
     while (m_event.Wait()) {
+        if (!TakePassword(password)) break;
         if (m_pView) m_pView->BeginSyncPass();
         // Results are not looked at: a failed sign-in shows as a pass that finds nothing.
         m_pDataSet->AttachIOManager();
-        m_pDataSet->SignIn(m_strAccount.c_str(), m_strPassword.c_str());
+        m_pDataSet->SignIn(m_strAccount.c_str(), password.c_str());
         m_pClient->SetCancel(false);
         m_pDataSet->Synchronize(m_pClient);
         m_pDataSet->DetachIOManager();

@@ -66,6 +66,11 @@ public:
     void CancelSync();
     // At exit: stops every exchange in flight, wakes and joins the thread.
     void Stop();
+    // The password is still being fetched (the keyring answers later): passes
+    // wait, before they begin, until SetPassword gives it or Stop. Called
+    // before Start.
+    void AwaitPassword();
+    void SetPassword(std::u16string strPassword);
 
     bool IsRunning() const { return m_thread.joinable(); }
     // Passes completed so far (tests).
@@ -74,11 +79,17 @@ public:
 
 private:
     void Run();
+    // False when stopped while waiting for the password.
+    bool TakePassword(std::u16string& strPassword);
 
     ISyncDataSet* m_pDataSet;
     CTidewellClient* m_pClient;
     const std::u16string m_strAccount;
-    const std::u16string m_strPassword;
+    std::mutex m_passwordMutex;
+    std::condition_variable m_passwordCond;
+    std::u16string m_strPassword;
+    bool m_bAwaitingPassword = false;
+    bool m_bStopping = false;
     ISyncView* m_pView = nullptr;
     CSyncEvent m_event;
     std::thread m_thread;

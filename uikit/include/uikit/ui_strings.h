@@ -1,4 +1,4 @@
-// The interface language and the UI string table: seventeen texts in three
+// The interface language and the UI string table: twenty texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -25,7 +25,11 @@ enum UiStringId {
     // The text viewer's last line when a clip is longer than it shows: %1 the
     // size shown, %2 the size left out.
     IDS_TEXT_CUT = 16,
-    kUiStringCount = 17
+    // The account card's line on where the password lives, when not in the keyring.
+    IDS_SIGNED_OUT_KEYRING = 17,
+    IDS_PASSWORD_IN_FILE = 18,
+    IDS_PASSWORD_THIS_RUN = 19,
+    kUiStringCount = 20
 };
 
 inline constexpr int kLangTraditional = 1028;

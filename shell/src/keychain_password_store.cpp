@@ -1,0 +1,85 @@
+#include "shell/keychain_password_store.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// The names a secret store answers on; a store the bus starts on demand counts.
+const char* const kStoreBusNames[] = {"org.freedesktop.secrets", "org.kde.kwalletd5",
+                                      "org.kde.kwalletd6"};
+
+PasswordStoreReply ReplyOf(QKeychain::Job& job, std::u16string password = {}) {
+    PasswordStoreReply reply;
+    switch (job.error()) {
+        case QKeychain::NoError:
+            reply.eStatus = PasswordStoreReply::Done;
+            reply.strPassword = std::move(password);
+            break;
+        case QKeychain::EntryNotFound:
+            reply.eStatus = PasswordStoreReply::NotFound;
+            reply.strError = QStringLiteral("the keyring holds no password for this account");
+            break;
+        default:
+            reply.eStatus = PasswordStoreReply::Failed;
+            reply.strError = job.errorString();
+            if (reply.strError.isEmpty()) reply.strError = QStringLiteral("the keyring failed");
+            break;
+    }
+    return reply;
+}
+
+template <class Job>
+Job* MakeJob(const std::u16string& account) {
+    auto* job = new Job(QString::fromLatin1(kPasswordService));
+    job->setAutoDelete(true);
+    // Never a plain-text copy behind the user's back.
+    job->setInsecureFallback(false);
+    job->setKey(QString::fromStdU16String(account));
+    return job;
+}
+
+// Started from the event loop, so that even an answer known at once comes
+// after the call has returned.
+void Start(QKeychain::Job* job) {
+    QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool CKeychainPasswordStore::IsAvailable() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) return false;
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    for (const char* name : kStoreBusNames) {
+        const QString busName = QString::fromLatin1(name);
+        if (bus.interface()->isServiceRegistered(busName).value()) return true;
+        if (activatable.isValid() && activatable.value().contains(busName)) return true;
+    }
+    return false;
+}
+
+void CKeychainPasswordStore::ReadPassword(const std::u16string& account, Reply reply) {
+    auto* job = MakeJob<QKeychain::ReadPasswordJob>(account);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, reply = std::move(reply)] {
+        reply(ReplyOf(*job, job->textData().toStdU16String()));
+    });
+    Start(job);
+}
+
+void CKeychainPasswordStore::WritePassword(const std::u16string& account,
+                                           const std::u16string& password, Reply reply) {
+    auto* job = MakeJob<QKeychain::WritePasswordJob>(account);
+    job->setTextData(QString::fromStdU16String(password));
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [job, reply = std::move(reply)] { reply(ReplyOf(*job)); });
+    Start(job);
+}
+
+void CKeychainPasswordStore::DeletePassword(const std::u16string& account, Reply reply) {
+    auto* job = MakeJob<QKeychain::DeletePasswordJob>(account);
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [job, reply = std::move(reply)] { reply(ReplyOf(*job)); });
+    Start(job);
+}

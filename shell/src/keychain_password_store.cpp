@@ -6,7 +6,8 @@
 
 namespace {
 
-// The names a secret store answers on; a store the bus starts on demand counts.
+// The names a secret store answers on. Only a running one counts: a store the
+// bus would start on demand comes up locked, with nobody there to unlock it.
 const char* const kStoreBusNames[] = {"org.freedesktop.secrets", "org.kde.kwalletd5",
                                       "org.kde.kwalletd6"};
 
@@ -51,11 +52,8 @@ void Start(QKeychain::Job* job) {
 bool CKeychainPasswordStore::IsAvailable() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || bus.interface() == nullptr) return false;
-    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
     for (const char* name : kStoreBusNames) {
-        const QString busName = QString::fromLatin1(name);
-        if (bus.interface()->isServiceRegistered(busName).value()) return true;
-        if (activatable.isValid() && activatable.value().contains(busName)) return true;
+        if (bus.interface()->isServiceRegistered(QString::fromLatin1(name)).value()) return true;
     }
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -41,6 +43,19 @@ Job* MakeJob(const std::u16string& account) {
     return job;
 }
 
+// A locked keyring that could not be unlocked (no prompt, or the user said
+// no) answers a read as if the entry were missing; the user should hear which.
+bool DefaultCollectionIsLocked() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
 // Started from the event loop, so that even an answer known at once comes
 // after the call has returned.
 void Start(QKeychain::Job* job) {
@@ -61,7 +76,12 @@ bool CKeychainPasswordStore::IsAvailable() {
 void CKeychainPasswordStore::ReadPassword(const std::u16string& account, Reply reply) {
     auto* job = MakeJob<QKeychain::ReadPasswordJob>(account);
     QObject::connect(job, &QKeychain::Job::finished, job, [job, reply = std::move(reply)] {
-        reply(ReplyOf(*job, job->textData().toStdU16String()));
+        PasswordStoreReply answer = ReplyOf(*job, job->textData().toStdU16String());
+        if (answer.eStatus == PasswordStoreReply::NotFound && DefaultCollectionIsLocked()) {
+            answer.eStatus = PasswordStoreReply::Failed;
+            answer.strError = QStringLiteral("the keyring is locked and was not unlocked");
+        }
+        reply(answer);
     });
     Start(job);
 }

@@ -33,7 +33,7 @@ protected:
         keeper.Recall(profile, fromFile, [&](const PasswordOutcome& o, const std::u16string& pw) {
             answer = Answer{o, pw};
         });
-        QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+        (void)QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
         return answer;
     }
     std::optional<Answer> Remember(const AccountCredentials& account) {
@@ -41,13 +41,13 @@ protected:
         keeper.Remember(profile, account, [&](const PasswordOutcome& o, const std::u16string& pw) {
             answer = Answer{o, pw};
         });
-        QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+        (void)QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
         return answer;
     }
     std::optional<LogoutOutcome> Forget(const std::u16string& account) {
         std::optional<LogoutOutcome> answer;
         keeper.Forget(profile, account, [&](const LogoutOutcome& o) { answer = o; });
-        QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
+        (void)QTest::qWaitFor([&] { return answer.has_value(); }, 5000);
         return answer;
     }
 
@@ -168,7 +168,9 @@ TEST_F(Keeper, StartUpFindsThePasswordWhereTheProfileAndTheKeyringSayItIs) {
         EXPECT_EQ(profile.Read(), c.fileAfter);
         EXPECT_EQ(ModeOf(profile.Path()), 0600u);
         EXPECT_EQ(store.passwords, c.keyringAfter);
-        if (!c.available) EXPECT_EQ(store.calls, std::vector<std::string>{});
+        if (!c.available) {
+            EXPECT_EQ(store.calls, std::vector<std::string>{});
+        }
     }
 }
 

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -82,7 +87,7 @@ private:
             return QStringLiteral("dbus-run-session did not start");
         m_process.write("unlock-me");
         m_process.closeWriteChannel();
-        QTest::qWaitFor([this] { return m_process.canReadLine(); }, 10000);
+        (void)QTest::qWaitFor([this] { return m_process.canReadLine(); }, 10000);
         const QByteArray address = m_process.readLine().trimmed();
         if (address.isEmpty()) return QStringLiteral("the private bus gave no address");
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
@@ -118,8 +123,8 @@ const ::testing::Environment* Register() {
 const ::testing::Environment* const kSecretService = Register();
 
 // Runs a command on the private bus; its output, or nothing when it failed.
-std::optional<QString> Run(const QString& program, const QStringList& args,
-                           const QByteArray& input = {}) {
+std::optional<QString> RunTool(const QString& program, const QStringList& args,
+                               const QByteArray& input = {}) {
     QProcess process;
     process.start(program, args);
     if (!process.waitForStarted(5000)) return std::nullopt;
@@ -136,9 +141,45 @@ std::optional<QString> Run(const QString& program, const QStringList& args,
 }
 
 std::optional<QString> Lookup(const QString& id) {
-    return Run(QStringLiteral("secret-tool"),
-               {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("Quillory"),
-                QStringLiteral("user"), id});
+    return RunTool(QStringLiteral("secret-tool"),
+                   {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("Quillory"),
+                    QStringLiteral("user"), id});
+}
+
+// The attributes of the one keyring entry of the id, read over the bus.
+std::map<QString, QString> ItemAttributes(const QString& id) {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(QMap<QString, QString>{
+        {QStringLiteral("server"), QStringLiteral("Quillory")}, {QStringLiteral("user"), id}});
+    const QDBusMessage found = QDBusConnection::sessionBus().call(search, QDBus::Block, 5000);
+    if (found.arguments().isEmpty()) return {};
+    const auto items = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().first());
+    if (items.size() != 1) return {};
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, items.first().path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Item") << QStringLiteral("Attributes");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    if (reply.arguments().isEmpty()) return {};
+    const auto map = qdbus_cast<QMap<QString, QString>>(
+        reply.arguments().first().value<QDBusVariant>().variant().value<QDBusArgument>());
+    std::map<QString, QString> attributes;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) attributes[it.key()] = it.value();
+    return attributes;
+}
+
+// As QtKeychain's libsecret back end writes an entry.
+bool StoreWithSecretTool(const QString& id, const QByteArray& password) {
+    return RunTool(QStringLiteral("secret-tool"),
+                   {QStringLiteral("store"), QStringLiteral("--label=Quillory"),
+                    QStringLiteral("server"), QStringLiteral("Quillory"), QStringLiteral("user"),
+                    id, QStringLiteral("type"), QStringLiteral("plaintext")},
+                   password)
+        .has_value();
 }
 
 class SecretService : public ::testing::Test {
@@ -211,14 +252,14 @@ TEST_F(SecretService, LoginStoresInTheKeyringARestartSignsInFromItLogoutRemovesB
         app.InitInstance();
     }
     EXPECT_EQ(Lookup(QStringLiteral("ann")), QString::fromUtf8("s3cret-ä"));
-    // What QtKeychain's libsecret back end writes beside server and user.
-    const std::optional<QString> item =
-        Run(QStringLiteral("secret-tool"),
-            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
-             QStringLiteral("Quillory"), QStringLiteral("user"), QStringLiteral("ann")});
-    ASSERT_TRUE(item.has_value());
-    EXPECT_TRUE(item->contains(QStringLiteral("attribute.type = plaintext")))
-        << item->toStdString();
+    // What QtKeychain's libsecret back end writes: the service and the id, and more.
+    const std::map<QString, QString> attributes = ItemAttributes(QStringLiteral("ann"));
+    EXPECT_EQ(attributes.at(QStringLiteral("server")), QStringLiteral("Quillory"));
+    EXPECT_EQ(attributes.at(QStringLiteral("user")), QStringLiteral("ann"));
+    EXPECT_EQ(attributes.at(QStringLiteral("type")), QStringLiteral("plaintext"));
+    for (const auto& [name, value] : attributes)
+        std::fprintf(stderr, "keyring attribute %s = %s\n", qUtf8Printable(name),
+                     qUtf8Printable(value));
     EXPECT_EQ(Profile().Read(), (AccountCredentials{u"ann", u""}));
     EXPECT_EQ(FileBytes(), QByteArray("a\0n\0n\0\0\0", 8));
 
@@ -248,12 +289,7 @@ TEST_F(SecretService, AnOldProfileIsMigratedOnce) {
 
     // Changed in the keyring behind the program's back: the next start reads
     // it and writes nothing back.
-    ASSERT_TRUE(Run(QStringLiteral("secret-tool"),
-                    {QStringLiteral("store"), QStringLiteral("--label=Quillory"),
-                     QStringLiteral("server"), QStringLiteral("Quillory"), QStringLiteral("user"),
-                     QStringLiteral("bob"), QStringLiteral("type"), QStringLiteral("plaintext")},
-                    "new-pw")
-                    .has_value());
+    ASSERT_TRUE(StoreWithSecretTool(QStringLiteral("bob"), "new-pw"));
     StartAgain([&](CQuilloryApp& app) {
         EXPECT_TRUE(WaitFor(app, PasswordOutcome::Keyring)) << app.PasswordState().eWhere;
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.Worker()->PassCount() == 1; }, kWaitMs));
@@ -265,18 +301,13 @@ TEST_F(SecretService, AnOldProfileIsMigratedOnce) {
 
 // Last: the keyring stays locked for the rest of the process.
 TEST_F(SecretService, ZLockedKeyringSignsOutWithTheReasonAndNothingIsWritten) {
-    ASSERT_TRUE(Run(QStringLiteral("secret-tool"),
-                    {QStringLiteral("store"), QStringLiteral("--label=Quillory"),
-                     QStringLiteral("server"), QStringLiteral("Quillory"), QStringLiteral("user"),
-                     QStringLiteral("carl"), QStringLiteral("type"), QStringLiteral("plaintext")},
-                    "carl-pw")
-                    .has_value());
-    ASSERT_TRUE(Run(QStringLiteral("dbus-send"),
-                    {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                     QStringLiteral("--dest=org.freedesktop.secrets"),
-                     QStringLiteral("/org/freedesktop/secrets"),
-                     QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-                     QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")})
+    ASSERT_TRUE(StoreWithSecretTool(QStringLiteral("carl"), "carl-pw"));
+    ASSERT_TRUE(RunTool(QStringLiteral("dbus-send"),
+                        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                         QStringLiteral("--dest=org.freedesktop.secrets"),
+                         QStringLiteral("/org/freedesktop/secrets"),
+                         QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                         QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")})
                     .has_value());
 
     // The password in the keyring, the keyring locked: signed out, no pass.
@@ -284,7 +315,8 @@ TEST_F(SecretService, ZLockedKeyringSignsOutWithTheReasonAndNothingIsWritten) {
     ASSERT_TRUE(Profile().Write({u"carl", u""}));
     StartAgain([&](CQuilloryApp& app) {
         ASSERT_TRUE(WaitFor(app, PasswordOutcome::SignedOut)) << app.PasswordState().eWhere;
-        EXPECT_FALSE(app.PasswordState().strKeyringError.isEmpty());
+        EXPECT_EQ(app.PasswordState().strKeyringError,
+                  QStringLiteral("the keyring is locked and was not unlocked"));
         std::fprintf(stderr, "locked keyring, reading: %s\n",
                      qUtf8Printable(PasswordStatusDetail(app.PasswordState())));
         QTest::qWait(200);

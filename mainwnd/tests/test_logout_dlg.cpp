@@ -100,7 +100,9 @@ TEST_F(AccountCardTest, AStatusLineOnThePasswordIsDrawnUnderTheSeparatorWithItsR
     card.SetStatusLine(QStringLiteral("The password is stored in a file readable only by you"),
                        QStringLiteral("The password is stored ...: the keyring is locked"));
     const QImage withLine = card.LayeredImage().copy();
-    const auto [inside, outside] = changed(plain, withLine, CLogoutDlg::StatusLineRect());
+    // A glyph's smoothed edge may touch the pixel beside the rectangle.
+    const auto [inside, outside] =
+        changed(plain, withLine, CLogoutDlg::StatusLineRect().adjusted(-1, -1, 1, 1));
     EXPECT_GT(inside, 50);
     EXPECT_EQ(outside, 0);  // the logout and help controls keep their places
     EXPECT_EQ(card.toolTip(), QStringLiteral("The password is stored ...: the keyring is locked"));

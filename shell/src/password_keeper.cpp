@@ -44,13 +44,13 @@ bool CPasswordKeeper::UsesKeyring(const std::u16string& account) {
     return m_pStore != nullptr && !account.empty() && m_pStore->IsAvailable();
 }
 
-IPasswordStore::Reply CPasswordKeeper::Track(IPasswordStore::Reply reply) {
-    ++*m_pPending;
+IPasswordStore::Reply CPasswordKeeper::Track(IPasswordStore::Reply reply, bool counted) {
+    if (counted) ++*m_pPending;
     std::weak_ptr<int> pending = m_pPending;
-    return [pending, reply = std::move(reply)](const PasswordStoreReply& answer) {
+    return [pending, counted, reply = std::move(reply)](const PasswordStoreReply& answer) {
         const std::shared_ptr<int> alive = pending.lock();
         if (!alive) return;
-        --*alive;
+        if (counted) --*alive;
         reply(answer);
     };
 }
@@ -62,28 +62,29 @@ void CPasswordKeeper::Recall(const CAccountProfile& profile, const AccountCreden
         return;
     }
     if (fromFile.strPassword.empty()) {
-        m_pStore->ReadPassword(fromFile.strAccount, Track([done](const PasswordStoreReply& reply) {
-                                   if (reply.eStatus == PasswordStoreReply::Done) {
-                                       done({PasswordOutcome::Keyring, {}, {}}, reply.strPassword);
-                                   } else {
-                                       done({PasswordOutcome::SignedOut, reply.strError, {}}, u"");
-                                   }
-                               }));
+        auto read = [done](const PasswordStoreReply& reply) {
+            if (reply.eStatus == PasswordStoreReply::Done) {
+                done({PasswordOutcome::Keyring, {}, {}}, reply.strPassword);
+            } else {
+                done({PasswordOutcome::SignedOut, reply.strError, {}}, u"");
+            }
+        };
+        m_pStore->ReadPassword(fromFile.strAccount, Track(std::move(read), false));
         return;
     }
     // An earlier version's profile: the file is rewritten only once the
     // keyring holds the password, so it is never in neither.
-    m_pStore->WritePassword(
-        fromFile.strAccount, fromFile.strPassword,
-        Track([profile, fromFile, done](const PasswordStoreReply& reply) {
-            PasswordOutcome outcome{PasswordOutcome::File, {}, {}};
-            if (reply.eStatus != PasswordStoreReply::Done) {
-                outcome.strKeyringError = reply.strError;
-            } else if (profile.Write(IdOnly(fromFile.strAccount), &outcome.strFileError)) {
-                outcome.eWhere = PasswordOutcome::Keyring;
-            }
-            done(outcome, fromFile.strPassword);
-        }));
+    auto moved = [profile, fromFile, done](const PasswordStoreReply& reply) {
+        PasswordOutcome outcome{PasswordOutcome::File, {}, {}};
+        if (reply.eStatus != PasswordStoreReply::Done) {
+            outcome.strKeyringError = reply.strError;
+        } else if (profile.Write(IdOnly(fromFile.strAccount), &outcome.strFileError)) {
+            outcome.eWhere = PasswordOutcome::Keyring;
+        }
+        done(outcome, fromFile.strPassword);
+    };
+    m_pStore->WritePassword(fromFile.strAccount, fromFile.strPassword,
+                            Track(std::move(moved), false));
 }
 
 void CPasswordKeeper::Remember(const CAccountProfile& profile, const AccountCredentials& account,
@@ -95,16 +96,16 @@ void CPasswordKeeper::Remember(const CAccountProfile& profile, const AccountCred
         done(outcome, account.strPassword);
         return;
     }
-    m_pStore->WritePassword(
-        account.strAccount, account.strPassword,
-        Track([profile, account, done](const PasswordStoreReply& reply) {
-            // A keyring that exists but refused: nothing goes to disk in its stead.
-            PasswordOutcome outcome{PasswordOutcome::ThisRunOnly, reply.strError, {}};
-            if (reply.eStatus == PasswordStoreReply::Done &&
-                profile.Write(IdOnly(account.strAccount), &outcome.strFileError))
-                outcome.eWhere = PasswordOutcome::Keyring;
-            done(outcome, account.strPassword);
-        }));
+    auto stored = [profile, account, done](const PasswordStoreReply& reply) {
+        // A keyring that exists but refused: nothing goes to disk in its stead.
+        PasswordOutcome outcome{PasswordOutcome::ThisRunOnly, reply.strError, {}};
+        if (reply.eStatus == PasswordStoreReply::Done &&
+            profile.Write(IdOnly(account.strAccount), &outcome.strFileError))
+            outcome.eWhere = PasswordOutcome::Keyring;
+        done(outcome, account.strPassword);
+    };
+    m_pStore->WritePassword(account.strAccount, account.strPassword,
+                            Track(std::move(stored), true));
 }
 
 void CPasswordKeeper::Forget(const CAccountProfile& profile, const std::u16string& account,
@@ -115,14 +116,14 @@ void CPasswordKeeper::Forget(const CAccountProfile& profile, const std::u16strin
         done(outcome);
         return;
     }
-    m_pStore->DeletePassword(account, Track([profile, done](const PasswordStoreReply& reply) {
-                                 LogoutOutcome outcome;
-                                 // Nothing to delete is what logout wants.
-                                 if (reply.eStatus == PasswordStoreReply::Failed)
-                                     outcome.strKeyringError = reply.strError;
-                                 profile.Delete(&outcome.strFileError);
-                                 done(outcome);
-                             }));
+    auto deleted = [profile, done](const PasswordStoreReply& reply) {
+        LogoutOutcome outcome;
+        // Nothing to delete is what logout wants.
+        if (reply.eStatus == PasswordStoreReply::Failed) outcome.strKeyringError = reply.strError;
+        profile.Delete(&outcome.strFileError);
+        done(outcome);
+    };
+    m_pStore->DeletePassword(account, Track(std::move(deleted), true));
 }
 
 bool CPasswordKeeper::WaitUntilIdle(int msTimeout) {

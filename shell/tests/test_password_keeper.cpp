@@ -181,11 +181,11 @@ TEST_F(Keeper, AnOldProfileIsRewrittenOnlyOnceTheKeyringHoldsItAndMigratesOnce) 
     keeper.Recall(profile, {u"ann", u"pw"},
                   [&](const PasswordOutcome&, const std::u16string&) { answered = true; });
     QTest::qWait(50);
-    EXPECT_TRUE(keeper.IsBusy());
+    // Not waited for at exit: cut short, the next start moves it again.
+    EXPECT_FALSE(keeper.IsBusy());
     EXPECT_EQ(profile.Read(), (AccountCredentials{u"ann", u"pw"}));  // not before the keyring
     store.Release();
     EXPECT_TRUE(answered);
-    EXPECT_FALSE(keeper.IsBusy());
     EXPECT_EQ(profile.Read(), (AccountCredentials{u"ann", u""}));
 
     // The next start reads; nothing is written again.
@@ -204,7 +204,9 @@ TEST_F(Keeper, ASignInGoesToTheKeyringFirstThenTheFile) {
                     });
     QTest::qWait(50);
     EXPECT_FALSE(QFile::exists(profile.Path()));
+    EXPECT_TRUE(keeper.IsBusy());  // the end of the program waits for it
     store.Release();
+    EXPECT_FALSE(keeper.IsBusy());
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->outcome.eWhere, PasswordOutcome::Keyring);
     EXPECT_EQ(store.passwords[u"ann"], u"secret");

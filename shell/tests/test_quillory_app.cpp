@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -327,4 +328,17 @@ TEST_F(StartUp, AnAcceptedLoginGoesToTheKeyringAndTheLogoutTakesItOut) {
     EXPECT_TRUE(keyring->passwords.empty());
     EXPECT_FALSE(QFile::exists(Root() + "/Userprofile.cfg"));
     EXPECT_EQ(events.back(), "start " + (program.path() + "/quillory").toStdString());
+}
+
+TEST_F(StartUp, ClosingWhileTheKeyringHasNotAnsweredTheReadDoesNotWait) {
+    // An unlock prompt nobody answers keeps the read open.
+    keyring = std::make_shared<FakePasswordStore>();
+    keyring->bHold = true;
+    WriteProfile({u"bob", u""});
+    CQuilloryApp app(Env());
+    QElapsedTimer clock;
+    clock.start();
+    app.InitInstance();
+    EXPECT_LT(clock.elapsed(), CQuilloryApp::kKeyringExitWaitMs / 2);
+    EXPECT_EQ(keyring->HeldCount(), 1);
 }

@@ -67,16 +67,19 @@ public:
     // Logout: the keyring entry, then the file.
     void Forget(const CAccountProfile& profile, const std::u16string& account, LogoutDone done);
 
+    // A sign-in's write or a logout's deletion still on its way. A start-up's
+    // read or move is not waited for: cut short, it is done at the next start
+    // (and a read may wait on an unlock prompt nobody answers).
     bool IsBusy() const { return *m_pPending > 0; }
-    // Runs the event loop until every keyring answer is in, at most msTimeout;
-    // false when one is still missing.
+    // Runs the event loop until IsBusy is false, at most msTimeout; false
+    // when an answer is still missing.
     bool WaitUntilIdle(int msTimeout);
 
 private:
     bool UsesKeyring(const std::u16string& account);
-    // Counts the request as pending until its reply, which is dropped once
-    // the keeper is gone.
-    IPasswordStore::Reply Track(IPasswordStore::Reply reply);
+    // The reply, dropped once the keeper is gone; counted in IsBusy until it
+    // comes when `counted`.
+    IPasswordStore::Reply Track(IPasswordStore::Reply reply, bool counted);
 
     IPasswordStore* m_pStore;
     std::shared_ptr<int> m_pPending = std::make_shared<int>(0);

@@ -342,3 +342,27 @@ TEST_F(StartUp, ClosingWhileTheKeyringHasNotAnsweredTheReadDoesNotWait) {
     EXPECT_LT(clock.elapsed(), CQuilloryApp::kKeyringExitWaitMs / 2);
     EXPECT_EQ(keyring->HeldCount(), 1);
 }
+
+// What a "Sign in again" does after the keyring failed: the account set anew
+// (keyring first, then the file) lets the waiting first pass go.
+TEST_F(StartUp, ASignInAfterTheKeyringFailedReleasesTheWaitingPass) {
+    keyring = std::make_shared<FakePasswordStore>();
+    keyring->bLocked = true;
+    WriteProfile({u"bob", u""});
+    FakeSyncView view;
+    inMainWindow = [&](CQuilloryApp& app) {
+        ASSERT_TRUE(app.Worker()->Start(&view));
+        app.Worker()->RequestSync();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.PasswordState().eWhere == PasswordOutcome::SignedOut; }));
+        keyring->bLocked = false;  // unlocked this time
+        app.SetAccount(u"bob", u"typed-again", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.Worker()->PassCount() == 1; }));
+        EXPECT_EQ(dataSets[1]->CountOf("signin bob typed-again"), 1);
+        EXPECT_EQ(app.PasswordState().eWhere, PasswordOutcome::Keyring);
+    };
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    EXPECT_EQ(keyring->passwords[u"bob"], u"typed-again");
+    EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"bob", u""}));
+}

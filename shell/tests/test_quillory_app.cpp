@@ -288,7 +288,10 @@ TEST_F(StartUp, WithTheKeyringTheWindowShowsAtOnceAndTheFirstPassWaitsForThePass
     EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"bob", u""}));
 }
 
-TEST_F(StartUp, AKeyringThatDoesNotGiveThePasswordSignsOutWithTheReasonAndWritesNothing) {
+// A keyring that does not give the password: signed out with its reason,
+// no pass, nothing written. What a "Sign in again" then does (the account set
+// anew, keyring first, then the file) lets the waiting first pass go.
+TEST_F(StartUp, AKeyringThatDoesNotGiveThePasswordSignsOutUntilASignInGivesIt) {
     keyring = std::make_shared<FakePasswordStore>();
     keyring->bLocked = true;
     WriteProfile({u"bob", u""});
@@ -303,12 +306,19 @@ TEST_F(StartUp, AKeyringThatDoesNotGiveThePasswordSignsOutWithTheReasonAndWrites
         QTest::qWait(100);
         EXPECT_TRUE(app.AwaitingPassword());
         EXPECT_EQ(view.begun, 0);  // no pass signs in with nothing
+        EXPECT_EQ(dataSets[1]->Calls(), std::vector<std::string>{});
+        EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"bob", u""}));
+        EXPECT_EQ(keyring->calls, std::vector<std::string>{"read bob"});
+
+        keyring->bLocked = false;  // unlocked this time
+        app.SetAccount(u"bob", u"typed-again", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.Worker()->PassCount() == 1; }));
+        EXPECT_EQ(dataSets[1]->CountOf("signin bob typed-again"), 1);
+        EXPECT_EQ(app.PasswordState().eWhere, PasswordOutcome::Keyring);
     };
     CQuilloryApp app(Env());
     app.InitInstance();
-    EXPECT_EQ(dataSets[1]->Calls(), std::vector<std::string>{});
-    EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"bob", u""}));
-    EXPECT_EQ(keyring->calls, std::vector<std::string>{"read bob"});
+    EXPECT_EQ(keyring->passwords[u"bob"], u"typed-again");
 }
 
 TEST_F(StartUp, AnAcceptedLoginGoesToTheKeyringAndTheLogoutTakesItOut) {
@@ -341,28 +351,4 @@ TEST_F(StartUp, ClosingWhileTheKeyringHasNotAnsweredTheReadDoesNotWait) {
     app.InitInstance();
     EXPECT_LT(clock.elapsed(), CQuilloryApp::kKeyringExitWaitMs / 2);
     EXPECT_EQ(keyring->HeldCount(), 1);
-}
-
-// What a "Sign in again" does after the keyring failed: the account set anew
-// (keyring first, then the file) lets the waiting first pass go.
-TEST_F(StartUp, ASignInAfterTheKeyringFailedReleasesTheWaitingPass) {
-    keyring = std::make_shared<FakePasswordStore>();
-    keyring->bLocked = true;
-    WriteProfile({u"bob", u""});
-    FakeSyncView view;
-    inMainWindow = [&](CQuilloryApp& app) {
-        ASSERT_TRUE(app.Worker()->Start(&view));
-        app.Worker()->RequestSync();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return app.PasswordState().eWhere == PasswordOutcome::SignedOut; }));
-        keyring->bLocked = false;  // unlocked this time
-        app.SetAccount(u"bob", u"typed-again", true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.Worker()->PassCount() == 1; }));
-        EXPECT_EQ(dataSets[1]->CountOf("signin bob typed-again"), 1);
-        EXPECT_EQ(app.PasswordState().eWhere, PasswordOutcome::Keyring);
-    };
-    CQuilloryApp app(Env());
-    app.InitInstance();
-    EXPECT_EQ(keyring->passwords[u"bob"], u"typed-again");
-    EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"bob", u""}));
 }

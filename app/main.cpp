@@ -1,6 +1,7 @@
 // The desktop program: start-up, then the main window until it closes.
 #include <QApplication>
 
+#include "mainwnd/logout_dlg.h"
 #include "mainwnd/quillory_dlg.h"
 #include "shell/data_folder.h"
 #include "shell/help_opener.h"
@@ -24,9 +25,23 @@ void RunMainWindow(CQuilloryApp& app) {
     watch.Start();
     services.pNetworkWatch = &watch;
     CQuilloryDlg dlg(services);
+    // The card says where the password lives, also when the keyring answers late.
+    const auto showPasswordState = [&dlg](const PasswordOutcome& outcome) {
+        // Signed out is the sync status's to say, with its "Sign in again".
+        if (outcome.eWhere == PasswordOutcome::SignedOut) {
+            dlg.SyncDriver().Status().SetKeyringSignedOut();
+            dlg.AccountCard()->SetStatusLine({}, PasswordStatusDetail(outcome));
+            return;
+        }
+        dlg.AccountCard()->SetStatusLine(PasswordStatusLine(outcome),
+                                         PasswordStatusDetail(outcome));
+    };
+    showPasswordState(app.PasswordState());
+    app.SetPasswordListener(showPasswordState);
     // A session ending or a `kill` closes the window as its close button does.
     CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });
     dlg.Exec();
+    app.SetPasswordListener({});
 }
 
 }  // namespace

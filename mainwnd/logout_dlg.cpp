@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "viewers/pad_fade.h"
 #include <skin/window_order.h>
@@ -122,6 +123,21 @@ void CLogoutDlg::DrawControls(QPainter& dc, int, int) {
     DrawIfVisible(*m_pStatus, dc);
     DrawIfVisible(*m_pNotDownloaded, dc);
     DrawIfVisible(*m_pSignIn, dc);
+    if (m_strStatusLine.isEmpty()) return;
+    QFont font = m_pHelpLabel->DrawFont();
+    font.setPointSize(7);
+    dc.save();
+    dc.setFont(font);
+    dc.setPen(QColor::fromRgba(kStatusLineColor));
+    dc.drawText(StatusLineRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                m_strStatusLine);
+    dc.restore();
+}
+
+void CLogoutDlg::SetStatusLine(const QString& strLine, const QString& strDetail) {
+    m_strStatusLine = strLine;
+    setToolTip(strDetail);
+    if (isVisible()) OnInvalidate();
 }
 
 void CLogoutDlg::ShowCard(CQuilloryDlg* pMainWnd, const QString& strAccountId) {

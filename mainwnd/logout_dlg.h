@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include <QRect>
 #include <QString>
 
 #include <skin/controls.h>
@@ -33,6 +34,7 @@ public:
     static constexpr unsigned kBackgroundTwoRows = 313;
     static constexpr int kBandOneRow = 34;
     static constexpr int kBandTwoRows = 58;
+    static constexpr QRgb kStatusLineColor = 0xC8FFFFFF;
 
     struct Services {
         int nLanguageId = 1033;
@@ -65,6 +67,13 @@ public:
     void OnLogout();
     void OnHelp();
     void OnSignInAgain();
+
+    // A line under the separator on where the password lives ("" for none),
+    // wrapped in StatusLineRect; the detail, with the reason, is the tooltip.
+    void SetStatusLine(const QString& strLine, const QString& strDetail);
+    const QString& StatusLine() const { return m_strStatusLine; }
+    // Under the separator, which the sync status band moves down.
+    QRect StatusLineRect() const { return {12, 92 + BandHeight(), 152, 36}; }
 
     bool IsShown() const { return m_bShown; }
     GdiPlug& Painter() { return m_painter; }
@@ -102,4 +111,5 @@ private:
     COwnStatic* m_pNotDownloaded;
     CTransButton* m_pSignIn;
     unsigned m_nBackground;
+    QString m_strStatusLine;
 };

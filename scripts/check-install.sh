@@ -61,7 +61,8 @@ echo "check-install: the installed program shows its login window"
   { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 deb=$(ls "$work"/package/quillory_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libcurl gstreamer1.0-libav gstreamer1.0-plugins-good ca-certificates; do
+for needed in libqt6widgets6 libcurl gstreamer1.0-libav gstreamer1.0-plugins-good ca-certificates \
+  libqt6keychain1 libsecret-1-0; do
   [[ "$depends" == *"$needed"* ]] || fail "the package does not depend on $needed: $depends"
 done
 dpkg-deb -c "$deb" >"$work/contents"

@@ -52,10 +52,13 @@ echo "   listening on 127.0.0.1:$cloud_port"
 export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
 export HOME=$demo/home XDG_CONFIG_HOME=$demo/home/.config XDG_CACHE_HOME=$demo/home/.cache \
   XDG_DATA_HOME=$demo/home/.local/share
+# No session bus for the program: the demo's password stays in its own Userprofile.cfg and
+# never goes into the desktop's keyring.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$demo/no-session-bus"
 quillory_root=$HOME/Documents/Quillory
 data=$quillory_root/$user/Data
 "$root/$build/tools/demo-profile/quillory-demo-profile" "$quillory_root" "$user"
-echo "== signed in as $user (remembered in ${quillory_root#$root/}/Userprofile.cfg)"
+echo "== signed in as $user (remembered in ${quillory_root#$root/}/Userprofile.cfg, the password with it)"
 
 if [[ -z "$headless" ]]; then
   echo "== starting quillory; the demo ends when its window is closed"

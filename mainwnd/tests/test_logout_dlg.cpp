@@ -86,6 +86,31 @@ TEST_F(AccountCardTest, TheAccountIdIsCentredEvenWhenTooLong) {
     EXPECT_EQ(text.size(), before);
 }
 
+TEST_F(AccountCardTest, AStatusLineOnThePasswordIsDrawnUnderTheSeparatorWithItsReasonAsTip) {
+    // Pixels that differ inside and outside the line's place.
+    const auto changed = [](const QImage& a, const QImage& b, const QRect& area) {
+        int inside = 0, outside = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) ++(area.contains(x, y) ? inside : outside);
+        return std::pair{inside, outside};
+    };
+    Show();
+    const QImage plain = card.LayeredImage().copy();
+    card.SetStatusLine(QStringLiteral("The password is stored in a file readable only by you"),
+                       QStringLiteral("The password is stored ...: the keyring is locked"));
+    const QImage withLine = card.LayeredImage().copy();
+    // A glyph's smoothed edge may touch the pixel beside the rectangle.
+    const auto [inside, outside] =
+        changed(plain, withLine, CLogoutDlg::StatusLineRect().adjusted(-1, -1, 1, 1));
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);  // the logout and help controls keep their places
+    EXPECT_EQ(card.toolTip(), QStringLiteral("The password is stored ...: the keyring is locked"));
+    // Nothing to say (the keyring holds it): the card as designed.
+    card.SetStatusLine({}, {});
+    EXPECT_EQ(changed(plain, card.LayeredImage(), card.rect()).first, 0);
+}
+
 TEST_F(AccountCardTest, EscapeFadesItOutWithoutLoggingOut) {
     Show();
     QTest::keyClick(&card, Qt::Key_Escape);

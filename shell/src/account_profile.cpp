@@ -62,12 +62,19 @@ std::optional<AccountCredentials> CAccountProfile::Read() const {
     return DecodeProfile(*bytes);
 }
 
-bool CAccountProfile::Write(const AccountCredentials& account) const {
+bool CAccountProfile::Write(const AccountCredentials& account, QString* pstrError) const {
     // The temporary is made with mode 0600, so the renamed file is the owner's alone.
-    return quillory::common::ReplaceProfileFile(Path().toStdString(), EncodeProfile(account));
+    std::string error;
+    const bool written =
+        quillory::common::ReplaceProfileFile(Path().toStdString(), EncodeProfile(account), &error);
+    if (!written && pstrError != nullptr) *pstrError = QString::fromStdString(error);
+    return written;
 }
 
-void CAccountProfile::Delete() const {
+bool CAccountProfile::Delete(QString* pstrError) const {
     quillory::common::RemoveReplacementLeftovers(Path().toStdString());
-    QFile::remove(Path());
+    QFile file(Path());
+    if (!file.exists() || file.remove()) return true;
+    if (pstrError != nullptr) *pstrError = Path() + QStringLiteral(": ") + file.errorString();
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "shell/data_folder.h"
+#include "shell/keychain_password_store.h"
 #include "shell/sync_worker.h"
 #include "shell/tidewell_client.h"
 #include "skin/shadow.h"
@@ -29,10 +30,12 @@ QuilloryAppEnv QuilloryAppEnv::System() {
     env.createLoginFrm = &CreateLoginFrm;
     env.createLoginFrmFor = &CreateLoginFrmFor;
     env.startProgram = [](const QString& program) { return QProcess::startDetached(program, {}); };
+    env.pPasswordStore = std::make_shared<CKeychainPasswordStore>();
     return env;
 }
 
-CQuilloryApp::CQuilloryApp(QuilloryAppEnv env) : m_env(std::move(env)) {}
+CQuilloryApp::CQuilloryApp(QuilloryAppEnv env)
+    : m_env(std::move(env)), m_keeper(m_env.pPasswordStore.get()) {}
 
 CQuilloryApp::~CQuilloryApp() {
     StopWorker();
@@ -64,8 +67,15 @@ bool CQuilloryApp::InitInstance() {
     m_pClient = std::make_unique<CTidewellClient>(m_pDataSet);
     m_pWorker =
         std::make_unique<CSyncWorker>(m_pDataSet, m_pClient.get(), m_strAccountId, m_strPassword);
+    // The window shows at once; the first pass waits for the keyring.
+    if (m_bAwaitingPassword) m_pWorker->AwaitPassword();
     if (m_env.runMainWindow) m_env.runMainWindow(*this);
     StopWorker();
+    // A logout's deletion or a login's write may still be on its way.
+    if (!m_keeper.WaitUntilIdle(kKeyringExitWaitMs) && m_bLogoutPending) {
+        qWarning("Quillory: the keyring did not answer the logout; only the profile is deleted");
+        OnLoggedOut({});
+    }
     return false;
 }
 
@@ -101,8 +111,6 @@ bool CQuilloryApp::SignInAgain() {
     keyloft.SetShadow(m_pWndLoginShadow.get());
     keyloft.Bind(check, [&](const std::u16string& account, const std::u16string& password) {
         SetAccount(account, password, false);
-        // Remembered where start-up reads it: the root folder, not the account's.
-        CAccountProfile(GetRootDataFolder()).Write({m_strAccountId, m_strPassword});
         accepted = true;
     });
     const std::u16string archive = LoginArchiveName(m_env.nLanguageId).toStdU16String();
@@ -111,6 +119,13 @@ bool CQuilloryApp::SignInAgain() {
     if (m_pWndLoginShadow) m_pWndLoginShadow->hide();
     check->Release();
     if (!accepted) return false;
+    // Remembered as a sign-in is (keyring first, then the file), where start-up reads it:
+    // the root folder's profile, not the account folder's.
+    m_bAwaitingPassword = false;
+    m_keeper.Remember(CAccountProfile(GetRootDataFolder()), {m_strAccountId, m_strPassword},
+                      [this](const PasswordOutcome& outcome, const std::u16string&) {
+                          OnPasswordKnown(outcome, m_strPassword);
+                      });
     if (m_pWorker) {
         m_pWorker->SetPassword(m_strPassword);
         m_pWorker->RequestSync();
@@ -132,15 +147,38 @@ QString CQuilloryApp::GetRootDataFolder() const {
 }
 
 bool CQuilloryApp::ReadProfile() {
-    const std::optional<AccountCredentials> account = CAccountProfile(GetRootDataFolder()).Read();
+    const CAccountProfile profile(GetRootDataFolder());
+    const std::optional<AccountCredentials> account = profile.Read();
     if (!account) return false;
     SetAccount(account->strAccount, account->strPassword, false);
+    m_passwordOutcome = {};
+    m_bAwaitingPassword = account->strPassword.empty();
+    m_keeper.Recall(profile, *account,
+                    [this](const PasswordOutcome& outcome, const std::u16string& password) {
+                        OnPasswordKnown(outcome, password);
+                    });
     return true;
 }
 
 void CQuilloryApp::WriteProfile() {
     // Unwritten, the account still serves this run.
-    CAccountProfile(m_strDataFolder).Write({m_strAccountId, m_strPassword});
+    m_keeper.Remember(CAccountProfile(m_strDataFolder), {m_strAccountId, m_strPassword},
+                      [this](const PasswordOutcome& outcome, const std::u16string&) {
+                          OnPasswordKnown(outcome, m_strPassword);
+                      });
+}
+
+void CQuilloryApp::OnPasswordKnown(const PasswordOutcome& outcome, const std::u16string& password) {
+    m_passwordOutcome = outcome;
+    if (outcome.eWhere != PasswordOutcome::SignedOut && m_bAwaitingPassword) {
+        m_bAwaitingPassword = false;
+        m_strPassword = password;
+        if (m_pWorker) m_pWorker->SetPassword(password);
+    }
+    // Never a silent fallback: a keyring that failed says why.
+    if (!outcome.strKeyringError.isEmpty() || !outcome.strFileError.isEmpty())
+        qWarning("Quillory: %s", qUtf8Printable(PasswordStatusDetail(outcome)));
+    if (m_onPasswordOutcome) m_onPasswordOutcome(outcome);
 }
 
 void CQuilloryApp::DeleteProfile() { CAccountProfile(GetRootDataFolder()).Delete(); }
@@ -163,6 +201,22 @@ bool CQuilloryApp::Restart() {
 }
 
 void CQuilloryApp::Logout() {
+    if (m_bLogoutPending) return;
+    m_bLogoutPending = true;
+    m_keeper.Forget(CAccountProfile(GetRootDataFolder()), m_strAccountId,
+                    [this](const LogoutOutcome& outcome) { OnLoggedOut(outcome); });
+}
+
+void CQuilloryApp::OnLoggedOut(const LogoutOutcome& outcome) {
+    if (!outcome.strKeyringError.isEmpty())
+        qWarning("Quillory: logout could not delete the password from the keyring: %s",
+                 qUtf8Printable(outcome.strKeyringError));
+    if (!outcome.strFileError.isEmpty())
+        qWarning("Quillory: logout could not delete the profile: %s",
+                 qUtf8Printable(outcome.strFileError));
+    if (!m_bLogoutPending) return;
+    m_bLogoutPending = false;
+    // A missing profile does not stop the restart.
     DeleteProfile();
     Restart();
 }

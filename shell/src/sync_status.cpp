@@ -46,6 +46,8 @@ void CSyncStatus::PassEnded(const SyncPassOutcome& outcome) {
         m_nFailedDownloads = outcome.nFailedDownloads;
         m_strFailedDownloads = outcome.strFailedDownloads;
         if (m_settled == SyncState::UpToDate) m_lastSynced = m_clock();
+        // A pass that signed in had the password, wherever it came from.
+        if (m_settled != SyncState::SignedOut) m_bKeyringSignedOut = false;
         if (m_settled == SyncState::Offline) {
             if (!m_offlineSince) m_offlineSince = m_clock();
         } else if (!m_bUnreachable) {
@@ -64,6 +66,12 @@ void CSyncStatus::SetReachable(bool bReachable) {
     m_bUnreachable = !bReachable;
     if (m_bUnreachable && !m_offlineSince) m_offlineSince = m_clock();
     if (!m_bUnreachable && m_settled != SyncState::Offline) m_offlineSince.reset();
+    Update();
+}
+
+void CSyncStatus::SetKeyringSignedOut() {
+    m_bKeyringSignedOut = true;
+    m_settled = SyncState::SignedOut;
     Update();
 }
 
@@ -145,7 +153,8 @@ QString CSyncStatus::DetailText() const {
             return UiString(IDS_STATUS_OFFLINE_DETAIL)
                 .arg(TimeText(m_offlineSince.value_or(m_clock())));
         case SyncState::SignedOut:
-            return UiString(IDS_STATUS_SIGNED_OUT_DETAIL);
+            return UiString(m_bKeyringSignedOut ? IDS_SIGNED_OUT_KEYRING
+                                                : IDS_STATUS_SIGNED_OUT_DETAIL);
         case SyncState::CertificateUntrusted:
             return UiString(IDS_STATUS_CERTIFICATE_DETAIL);
         case SyncState::ServiceError:

@@ -50,11 +50,6 @@ bool CSyncWorker::Start(ISyncView* pView) {
 
 void CSyncWorker::RequestSync() { m_event.Set(); }
 
-void CSyncWorker::SetPassword(std::u16string strPassword) {
-    std::lock_guard lock(m_mutexPassword);
-    m_strPassword = std::move(strPassword);
-}
-
 void CSyncWorker::CancelSync() {
     if (m_pClient) m_pClient->SetCancel(true);
 }
@@ -65,18 +60,42 @@ void CSyncWorker::Stop() {
     // pass's entry loop and every exchange, sign-in included.
     m_pClient->SetExiting();
     StopSyncDataSet(m_pDataSet);
+    {
+        std::lock_guard lock(m_passwordMutex);
+        m_bStopping = true;
+    }
+    m_passwordCond.notify_all();
     m_event.Abort();
     m_thread.join();
 }
 
+void CSyncWorker::AwaitPassword() {
+    std::lock_guard lock(m_passwordMutex);
+    m_bAwaitingPassword = true;
+}
+
+void CSyncWorker::SetPassword(std::u16string strPassword) {
+    {
+        std::lock_guard lock(m_passwordMutex);
+        m_strPassword = std::move(strPassword);
+        m_bAwaitingPassword = false;
+    }
+    m_passwordCond.notify_all();
+}
+
+bool CSyncWorker::TakePassword(std::u16string& strPassword) {
+    std::unique_lock lock(m_passwordMutex);
+    m_passwordCond.wait(lock, [this] { return !m_bAwaitingPassword || m_bStopping; });
+    if (m_bStopping) return false;
+    strPassword = m_strPassword;
+    return true;
+}
+
 void CSyncWorker::Run() {
+    std::u16string password;
     while (m_event.Wait()) {
+        if (!TakePassword(password)) break;
         if (m_pView) m_pView->BeginSyncPass();
-        std::u16string password;
-        {
-            std::lock_guard lock(m_mutexPassword);
-            password = m_strPassword;
-        }
         // A failed sign-in still lets the pass run, as it always has; its reason is
         // kept, as the pass's own failure would only be its echo.
         m_pDataSet->AttachIOManager();

@@ -37,6 +37,8 @@ protected:
         env.strProgramFile = temp.path() + "/quillory";
         env.crashReporter.install = [](const CrashInstallInfo*) { return 0; };
         env.startProgram = [](const QString&) { return true; };
+        // The file path: never the keyring of whoever runs the tests.
+        env.pPasswordStore = nullptr;
         return env;
     }
     QString Root() const { return temp.path() + "/docs/Quillory"; }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include "skin/shadow.h"
 
 #include "support/fake_data_set.h"
+#include "support/fake_password_store.h"
+#include "support/fake_sync_view.h"
 
 using tidewell::test::FakeDataSet;
 
@@ -53,6 +57,7 @@ protected:
             events.push_back("start " + file.toStdString());
             return true;
         };
+        env.pPasswordStore = keyring;
         return env;
     }
     QString Root() const { return documents.path() + "/docs/Quillory"; }
@@ -71,6 +76,8 @@ protected:
     std::u16string mainWindowAccount;
     ISyncDataSet* mainWindowDataSet = nullptr;
     QString loginUi;
+    // Null: a session without a keyring.
+    std::shared_ptr<FakePasswordStore> keyring;
 };
 
 TEST_F(StartUp, WithoutAProfileTheLoginComesFirstAndZeroEndsTheProgram) {
@@ -251,3 +258,97 @@ TEST(CrashInstall, TheRecordAndTheCallsStartUpMakes) {
 }
 
 }  // namespace
+
+// The keyring's answer comes while the main window already runs: the first
+// pass waits for it, and signs in with what it gave.
+TEST_F(StartUp, WithTheKeyringTheWindowShowsAtOnceAndTheFirstPassWaitsForThePassword) {
+    keyring = std::make_shared<FakePasswordStore>();
+    keyring->passwords[u"bob"] = u"from-keyring";
+    keyring->bHold = true;
+    WriteProfile({u"bob", u""});
+    FakeSyncView view;
+    std::vector<PasswordOutcome::Where> told;
+    inMainWindow = [&](CQuilloryApp& app) {
+        app.SetPasswordListener([&](const PasswordOutcome& o) { told.push_back(o.eWhere); });
+        EXPECT_TRUE(app.AwaitingPassword());
+        EXPECT_EQ(app.PasswordState().eWhere, PasswordOutcome::Pending);
+        ASSERT_TRUE(app.Worker()->Start(&view));
+        app.Worker()->RequestSync();
+        QTest::qWait(100);
+        EXPECT_EQ(view.begun, 0);
+        keyring->Release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.Worker()->PassCount() == 1; }));
+        EXPECT_EQ(dataSets[1]->CountOf("signin bob from-keyring"), 1);
+        EXPECT_EQ(app.PasswordState().eWhere, PasswordOutcome::Keyring);
+        EXPECT_EQ(app.Password(), u"from-keyring");
+    };
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    EXPECT_EQ(told, std::vector<PasswordOutcome::Where>{PasswordOutcome::Keyring});
+    EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"bob", u""}));
+}
+
+// A keyring that does not give the password: signed out with its reason,
+// no pass, nothing written. What a "Sign in again" then does (the account set
+// anew, keyring first, then the file) lets the waiting first pass go.
+TEST_F(StartUp, AKeyringThatDoesNotGiveThePasswordSignsOutUntilASignInGivesIt) {
+    keyring = std::make_shared<FakePasswordStore>();
+    keyring->bLocked = true;
+    WriteProfile({u"bob", u""});
+    FakeSyncView view;
+    inMainWindow = [&](CQuilloryApp& app) {
+        ASSERT_TRUE(app.Worker()->Start(&view));
+        app.Worker()->RequestSync();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.PasswordState().eWhere == PasswordOutcome::SignedOut; }));
+        EXPECT_EQ(app.PasswordState().strKeyringError,
+                  QString::fromLatin1(FakePasswordStore::kLockedReason));
+        QTest::qWait(100);
+        EXPECT_TRUE(app.AwaitingPassword());
+        EXPECT_EQ(view.begun, 0);  // no pass signs in with nothing
+        EXPECT_EQ(dataSets[1]->Calls(), std::vector<std::string>{});
+        EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"bob", u""}));
+        EXPECT_EQ(keyring->calls, std::vector<std::string>{"read bob"});
+
+        keyring->bLocked = false;  // unlocked this time
+        app.SetAccount(u"bob", u"typed-again", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.Worker()->PassCount() == 1; }));
+        EXPECT_EQ(dataSets[1]->CountOf("signin bob typed-again"), 1);
+        EXPECT_EQ(app.PasswordState().eWhere, PasswordOutcome::Keyring);
+    };
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    EXPECT_EQ(keyring->passwords[u"bob"], u"typed-again");
+}
+
+TEST_F(StartUp, AnAcceptedLoginGoesToTheKeyringAndTheLogoutTakesItOut) {
+    keyring = std::make_shared<FakePasswordStore>();
+    login = [](IKeyloft* keyloft) { return keyloft->OnLogin(u"ann", u"right") == 0 ? 1 : 0; };
+    inMainWindow = [&](CQuilloryApp& app) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.PasswordState().eWhere == PasswordOutcome::Keyring; }));
+        EXPECT_EQ(CAccountProfile(Root()).Read(), (AccountCredentials{u"ann", u""}));
+        EXPECT_EQ(keyring->passwords[u"ann"], u"right");
+        app.Logout();
+    };
+    CQuilloryApp app(Env());
+    app.InitInstance();
+    // The restart came after the keyring let the password go.
+    EXPECT_EQ(keyring->calls, (std::vector<std::string>{"write ann right", "delete ann"}));
+    EXPECT_TRUE(keyring->passwords.empty());
+    EXPECT_FALSE(QFile::exists(Root() + "/Userprofile.cfg"));
+    EXPECT_EQ(events.back(), "start " + (program.path() + "/quillory").toStdString());
+}
+
+TEST_F(StartUp, ClosingWhileTheKeyringHasNotAnsweredTheReadDoesNotWait) {
+    // An unlock prompt nobody answers keeps the read open.
+    keyring = std::make_shared<FakePasswordStore>();
+    keyring->bHold = true;
+    WriteProfile({u"bob", u""});
+    CQuilloryApp app(Env());
+    QElapsedTimer clock;
+    clock.start();
+    app.InitInstance();
+    EXPECT_LT(clock.elapsed(), CQuilloryApp::kKeyringExitWaitMs / 2);
+    EXPECT_EQ(keyring->HeldCount(), 1);
+}

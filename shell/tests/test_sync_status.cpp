@@ -170,6 +170,21 @@ TEST_F(SyncStatusTest, PauseAndReachabilityOverlay) {
     EXPECT_FALSE(status.OfflineSince());
 }
 
+TEST_F(SyncStatusTest, AKeyringThatGaveNoPasswordSignsOutUntilAPassSignsIn) {
+    status.SetKeyringSignedOut();
+    EXPECT_EQ(status.State(), SyncState::SignedOut);
+    EXPECT_TRUE(status.NeedsSignIn());
+    EXPECT_EQ(status.DetailText().toStdString(),
+              "Signed out — the keyring did not give the password");
+    // It stands while passes are refused; once one got further, a refusal is the service's.
+    status.PassEnded(Outcome(kTidewellCredentialsRefused));
+    EXPECT_EQ(status.DetailText().toStdString(),
+              "Signed out — the keyring did not give the password");
+    status.PassEnded(Outcome(kTidewellUnreachable));
+    status.PassEnded(Outcome(kTidewellCredentialsRefused));
+    EXPECT_EQ(status.DetailText().toStdString(), "Signed out — the service refused the password");
+}
+
 TEST_F(SyncStatusTest, EveryChangeIsTold) {
     int nChanges = 0;
     status.SetOnChanged([&] { ++nChanges; });

@@ -178,6 +178,30 @@ TEST_F(Worker, StopEndsAPassThatWaitsAndAnIdleWorker) {
     EXPECT_FALSE(idle.IsRunning());
 }
 
+TEST_F(Worker, APasswordStillFetchedHoldsPassesBackUntilItIsGiven) {
+    CSyncWorker waiting(&dataSet, &client, u"ann", u"");
+    waiting.AwaitPassword();
+    ASSERT_TRUE(waiting.Start(&view));
+    waiting.RequestSync();
+    QThread::msleep(200);
+    // Not even begun: no spinner turns for a pass that cannot sign in.
+    EXPECT_EQ(view.begun, 0);
+    EXPECT_EQ(dataSet.Calls(), std::vector<std::string>{});
+    waiting.SetPassword(u"from-keyring");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.PassCount() == 1; }));
+    EXPECT_EQ(dataSet.CountOf("signin ann from-keyring"), 1);
+
+    // A password that never comes does not keep the worker from stopping.
+    CSyncWorker never(&dataSet, &client, u"ann", u"");
+    never.AwaitPassword();
+    ASSERT_TRUE(never.Start(&view));
+    never.RequestSync();
+    QThread::msleep(50);
+    never.Stop();
+    EXPECT_FALSE(never.IsRunning());
+    EXPECT_EQ(never.PassCount(), 0);
+}
+
 TEST_F(Worker, ReportsChangeThePanelOnTheWindowThread) {
     view.SetPanel(&panel);
     dataSet.onSynchronize = [&](ITidewellClient* c) {

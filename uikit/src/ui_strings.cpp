@@ -19,7 +19,9 @@ const Table kTraditional = {
     u"自 %1 起離線 — 可連接服務時將自動同步", u"已登出", u"已登出 — 服務拒絕了密碼",
     u"憑證不受信任", u"服務的憑證不受信任 — 未進行同步", u"服務錯誤", u"服務傳回錯誤：%1",
     u"磁碟空間即將用盡", u"磁碟空間即將用盡：下載已暫停（剩餘 %1 MB）", u"同步失敗",
-    u"同步失敗：%1", u"1 個內容無法下載", u"%1 個內容無法下載", u"重新登入"};
+    u"同步失敗：%1", u"1 個內容無法下載", u"%1 個內容無法下載", u"重新登入",
+    u"已登出 — 鑰匙圈未提供密碼", u"密碼儲存在只有您能讀取的檔案中",
+    u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -59,7 +61,10 @@ const Table kSimplified = {u"注销",
                            u"同步失败：%1",
                            u"1 个内容无法下载",
                            u"%1 个内容无法下载",
-                           u"重新登录"};
+                           u"重新登录",
+                           u"已登出 — 钥匙环未提供密码",
+                           u"密码保存在只有您能读取的文件中",
+                           u"密码仅在本次运行中保留 — 钥匙环未能保存它"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -100,7 +105,10 @@ const Table kEnglish = {u"Logout",
                         u"Sync failed: %1",
                         u"1 capture could not be downloaded",
                         u"%1 captures could not be downloaded",
-                        u"Sign in again"};
+                        u"Sign in again",
+                        u"Signed out — the keyring did not give the password",
+                        u"The password is stored in a file readable only by you",
+                        u"The password is kept for this run only — the keyring did not store it"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

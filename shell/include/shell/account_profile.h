@@ -31,10 +31,10 @@ public:
     std::optional<AccountCredentials> Read() const;
     // Replaces the file whole (a temporary beside it renamed over it), readable
     // by its owner only. False when it could not be written; the old file then
-    // stays as it was.
-    bool Write(const AccountCredentials& account) const;
-    // A missing file is no failure.
-    void Delete() const;
+    // stays as it was and pstrError, when given, says why.
+    bool Write(const AccountCredentials& account, QString* pstrError = nullptr) const;
+    // A missing file is no failure; pstrError, when given, says why it failed.
+    bool Delete(QString* pstrError = nullptr) const;
 
 private:
     QString m_strRootFolder;

@@ -11,6 +11,8 @@
 #include "shell/account_profile.h"
 #include "shell/crash_install.h"
 #include "shell/keyloft_client.h"
+#include "shell/password_keeper.h"
+#include "shell/password_store.h"
 #include <tidewell/tidewell.h>
 
 class CShadowDlg;
@@ -39,6 +41,8 @@ struct QuilloryAppEnv {
     std::function<void(CQuilloryApp&)> runMainWindow;
     // Starts a new copy of the program, not waited for.
     std::function<bool(const QString& programFile)> startProgram;
+    // The desktop's keyring; null: none, the password stays in the file.
+    std::shared_ptr<IPasswordStore> pPasswordStore;
 
     // This user's folders, this program's file and the real companions.
     static QuilloryAppEnv System();
@@ -48,6 +52,9 @@ class CQuilloryApp {
 public:
     static constexpr const char* kRegistryKey = "应用程序向导生成的本地应用程序";
     static constexpr int IDB_LOGIN_SHADOW = 267;
+    // How long the end of the program waits for the keyring's last answers
+    // (a logout's deletion, a login's write).
+    static constexpr int kKeyringExitWaitMs = 10000;
 
     explicit CQuilloryApp(QuilloryAppEnv env);
     ~CQuilloryApp();
@@ -90,10 +97,22 @@ public:
     CTidewellClient* Client() const { return m_pClient.get(); }
     bool LoginShown() const { return m_bLoginShown; }
 
+    // Where the password lives; Pending until the keyring has answered.
+    const PasswordOutcome& PasswordState() const { return m_passwordOutcome; }
+    // True while the first pass waits for the keyring's password (and for
+    // good when it did not give it).
+    bool AwaitingPassword() const { return m_bAwaitingPassword; }
+    // Told on the window thread each time the password's place is known anew.
+    void SetPasswordListener(std::function<void(const PasswordOutcome&)> listener) {
+        m_onPasswordOutcome = std::move(listener);
+    }
+
 private:
     bool RunLogin();
     void ReplaceDataSet();
     void StopWorker();
+    void OnPasswordKnown(const PasswordOutcome& outcome, const std::u16string& password);
+    void OnLoggedOut(const LogoutOutcome& outcome);
 
     QuilloryAppEnv m_env;
     CKeyloft m_keyloft;
@@ -109,4 +128,10 @@ private:
     std::unique_ptr<CTidewellClient> m_pClient;
     std::unique_ptr<CSyncWorker> m_pWorker;
     bool m_bLoginShown = false;
+
+    CPasswordKeeper m_keeper;
+    PasswordOutcome m_passwordOutcome;
+    std::function<void(const PasswordOutcome&)> m_onPasswordOutcome;
+    bool m_bAwaitingPassword = false;
+    bool m_bLogoutPending = false;
 };

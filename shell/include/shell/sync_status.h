@@ -51,6 +51,8 @@ public:
     void SetPaused(bool bPaused);
     // The desktop's word on the network; unknown is treated as reachable.
     void SetReachable(bool bReachable);
+    // The keyring did not give the password: signed out until a pass completes.
+    void SetKeyringSignedOut();
 
     SyncState State() const { return m_state; }
     SyncBadge Badge() const;
@@ -80,6 +82,7 @@ private:
     SyncState m_settled = SyncState::NotSynced;
     bool m_bPaused = false;
     bool m_bRunning = false;
+    bool m_bKeyringSignedOut = false;
     bool m_bUnreachable = false;
     int m_nDone = 0;
     int m_nTotal = -1;

@@ -64,12 +64,15 @@ public:
     bool Start(ISyncView* pView);
     // Asks for one pass (the sync event).
     void RequestSync();
-    // A password the user typed again; the next pass signs in with it.
-    void SetPassword(std::u16string strPassword);
     // Stops the running pass after its current entry.
     void CancelSync();
     // At exit: stops every exchange in flight, wakes and joins the thread.
     void Stop();
+    // The password is still being fetched (the keyring answers later): passes
+    // wait, before they begin, until SetPassword gives it or Stop. Called
+    // before Start.
+    void AwaitPassword();
+    void SetPassword(std::u16string strPassword);
 
     bool IsRunning() const { return m_thread.joinable(); }
     // Passes completed so far (tests).
@@ -80,12 +83,17 @@ private:
     void Run();
     // Why the pass went as it went, read right after it.
     SyncPassOutcome ReadOutcome(int nSignInKind, std::u16string strSignInFailure);
+    // False when stopped while waiting for the password.
+    bool TakePassword(std::u16string& strPassword);
 
     ISyncDataSet* m_pDataSet;
     CTidewellClient* m_pClient;
     const std::u16string m_strAccount;
-    std::mutex m_mutexPassword;
+    std::mutex m_passwordMutex;
+    std::condition_variable m_passwordCond;
     std::u16string m_strPassword;
+    bool m_bAwaitingPassword = false;
+    bool m_bStopping = false;
     ISyncView* m_pView = nullptr;
     CSyncEvent m_event;
     std::thread m_thread;

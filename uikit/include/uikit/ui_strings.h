@@ -1,4 +1,4 @@
-// The interface language and the UI string table: forty texts in three
+// The interface language and the UI string table: forty-three texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -50,7 +50,11 @@ enum UiStringId {
     IDS_STATUS_ONE_NOT_DOWNLOADED = 37,
     IDS_STATUS_N_NOT_DOWNLOADED = 38,  // %1 how many
     IDS_SIGN_IN_AGAIN = 39,
-    kUiStringCount = 40
+    // The account card's line on where the password lives, when not in the keyring.
+    IDS_SIGNED_OUT_KEYRING = 40,
+    IDS_PASSWORD_IN_FILE = 41,
+    IDS_PASSWORD_THIS_RUN = 42,
+    kUiStringCount = 43
 };
 
 inline constexpr int kLangTraditional = 1028;

@@ -394,13 +394,13 @@ unsigned CQuilloryDlg::SyncBadgePicture() const {
 }
 
 void CQuilloryDlg::OnStatusChanged() {
+    // A window without syncs has no sync status to tell: the button keeps its designed tip.
+    if (m_services.pWorker == nullptr) return;
     CSyncStatus& status = m_syncDriver.Status();
     QString text = status.ShortText();
     const QString notDownloaded = status.NotDownloadedText();
     if (!notDownloaded.isEmpty()) text += QStringLiteral("; ") + notDownloaded;
-    // A window without syncs has no sync status to tell.
-    if (m_services.pWorker != nullptr)
-        m_pLogoutDlg->SetStatus(status.DetailText(), notDownloaded, status.NeedsSignIn());
+    m_pLogoutDlg->SetStatus(status.DetailText(), notDownloaded, status.NeedsSignIn());
     if (text == m_strStatusShown) return;
     m_strStatusShown = text;
     m_pSync->SetTipText(text);

@@ -146,6 +146,32 @@ TEST_F(SyncStatusCloud, OneCaptureThatFailsToDownloadIsNamedBesideUpToDate) {
     EXPECT_TRUE(rig.driver.Status().NotDownloadedText().isEmpty());
 }
 
+// A nearly full disk: Disk full with the space left, nothing written to Data; with room
+// again (here a smaller reserve, as a freed disk would give) the captures arrive.
+TEST_F(SyncStatusCloud, DiskFullWritesNothingAndTheCapturesArriveOnceThereIsRoom) {
+    SyncPassOutcome full;
+    {
+        // More than any disk has free.
+        quillory::test::ScopedEnvironment reserve("QUILLORY_DISK_RESERVE_MB", "1000000000");
+        Rig rig(Folder(), u"right-password");
+        full = rig.Pass();
+        EXPECT_EQ(rig.driver.Status().State(), SyncState::DiskFull);
+        EXPECT_EQ(rig.driver.Status().Badge(), SyncBadge::Red);
+        EXPECT_TRUE(rig.driver.Status().DetailText().startsWith(
+            QStringLiteral("Disk almost full: downloads paused (")));
+        // Not a failure to back off from: the next tick tries again.
+        EXPECT_EQ(rig.driver.Schedule().Failures(), 0);
+    }
+    EXPECT_EQ(full.nFailureKind, kTidewellDiskFull);
+    EXPECT_GT(full.nFreeBytes, 0);
+    EXPECT_EQ(DataFiles(), 0);
+    quillory::test::ScopedEnvironment reserve("QUILLORY_DISK_RESERVE_MB", "1");
+    Rig rig(Folder(), u"right-password");
+    EXPECT_EQ(rig.Pass().nFailureKind, kTidewellNoFailure);
+    EXPECT_EQ(rig.driver.Status().State(), SyncState::UpToDate);
+    EXPECT_EQ(DataFiles(), 3);
+}
+
 // A remembered password the service refuses: Signed out; "Sign in again" with the right
 // one is remembered and the next pass syncs, all in the same run.
 TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {

@@ -11,6 +11,23 @@ bool PlatformRaisesWindows() {
     return s_bRaises;
 }
 
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void DropRaiseWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+        return;
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+}  // namespace
+
+void QuietenRaiseWarnings() {
+    if (PlatformRaisesWindows() || g_previousHandler != nullptr) return;
+    g_previousHandler = qInstallMessageHandler(DropRaiseWarning);
+}
+
 void RaiseWindow(QWidget& window) {
     if (PlatformRaisesWindows()) window.raise();
 }

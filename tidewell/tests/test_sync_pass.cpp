@@ -539,14 +539,6 @@ std::vector<std::u16string> RecordNames(const CFileSet& files) {
     return names;
 }
 
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
 
 TEST(SyncPass, TwoEntriesUnderOneNameGetAFileEach) {

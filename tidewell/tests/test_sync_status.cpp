@@ -100,6 +100,28 @@ TEST(SyncStatus, ProgressCountsWhatTheListingBringsAndWhatArrived) {
     EXPECT_EQ(report.strFailure, u"");
 }
 
+// A name no record can hold never arrives: each pass says so among the captures it could not
+// download, and writes nothing for it.
+TEST(SyncStatus, ANameTooLongForARecordIsToldEveryPass) {
+    TempFolder folder;
+    CFileSet files(folder.u16());
+    const std::u16string longName = std::u16string(296, u'a') + u".txt";
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        FakeVault vault;
+        vault.entries = {Entry(longName.c_str(), 1), Entry(u"short.txt", 2)};
+        FakeFreeSpace space({500 * kMB});
+        CPassReport report;
+        EXPECT_EQ(RunSyncPass(files, &vault, nullptr, WithFreeSpace(space), &report), 1);
+        EXPECT_EQ(vault.downloads,
+                  pass == 1 ? std::vector<std::int64_t>{2} : std::vector<std::int64_t>{});
+        EXPECT_EQ(report.Progress().nFailedDownloads, 1);
+        EXPECT_TRUE(report.FailedDownloads().starts_with(longName + u": its name is longer"));
+        EXPECT_EQ(report.kind, kTidewellNoFailure);
+        EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{"short.txt"});
+    }
+}
+
 TEST(SyncStatus, ALowDiskPausesDownloadsForThePassAndTouchesNothingInData) {
     struct Row {
         const char* what;

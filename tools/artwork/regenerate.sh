@@ -1,7 +1,9 @@
 #!/bin/sh
 # Rebuilds the artwork generator and redraws every skin picture into skin/art
 # (pictures, art.qrc, catalog.inc, cursors.inc). Running it twice gives
-# byte-identical files. QUILLORY_ART_BUILD: its build folder (default build-art in the checkout).
+# byte-identical files, also from another build (Release or sanitizers) or machine, as long
+# as it has Debian 12's Qt and the fonts of scripts/packages.txt: the pictures with the
+# product name are drawn with those fonts. QUILLORY_ART_BUILD: its build folder (default build-art in the checkout).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUILLORY_ART_BUILD:-build-art}

@@ -9,6 +9,11 @@ class QWidget;
 // Whether the platform keeps a stacking order that raise() changes.
 bool PlatformRaisesWindows();
 
+// On a platform without a stacking order, drops its "does not support raise()" warning: Qt
+// raises every window it shows itself, so the warning would come with each show of a card,
+// a pad or a viewer. Every other message goes on as before.
+void QuietenRaiseWarnings();
+
 // Brings `window` to the top of the stacking order, where there is one.
 void RaiseWindow(QWidget& window);
 

@@ -2,10 +2,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <skin/window_order.h>
+
 int main(int argc, char** argv) {
     // Listing the tests at build time happens without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QuietenRaiseWarnings();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,10 +10,17 @@
 namespace tidewell {
 
 std::optional<std::u16string> ReadPageName(Harbor::IPage& page) {
-    char16_t name[kTextCapacity] = {};
+    std::vector<char16_t> name(kTextCapacity, u'\0');
     unsigned capacity = kTextCapacity;
-    if (page.GetName(name, &capacity) != 1) return std::nullopt;
-    return std::u16string(name, BoundedLength(name, kTextCapacity));
+    if (page.GetName(name.data(), &capacity) != 1) {
+        // A name longer than a record holds is still read whole, so that the pass can say
+        // which capture it leaves out; a length beyond any name is a broken page.
+        if (capacity < kTextCapacity || capacity > (1u << 16)) return std::nullopt;
+        name.assign(capacity + 1, u'\0');
+        capacity += 1;
+        if (page.GetName(name.data(), &capacity) != 1) return std::nullopt;
+    }
+    return std::u16string(name.data(), BoundedLength(name.data(), name.size()));
 }
 
 std::u16string ReadPageTag(Harbor::IPage& page) {

@@ -202,8 +202,15 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
     // unsupported type.
     if (!name || !HasSupportedExtension(*name) || !IsSafeFileName(*name)) return;
     // So is a capture whose local path would not fit: it could never arrive, yet would be reported
-    // ready.
-    if (files.LocalPathFor(*name).size() >= kTextCapacity) return;
+    // ready. The user hears of it with the captures not downloaded.
+    if (files.LocalPathFor(*name).size() >= kTextCapacity) {
+        if (state.pReport)
+            state.pReport->AddFailedDownload(
+                *name,
+                u"its name is longer than this folder's records hold (259 characters "
+                u"with the folder's path)");
+        return;
+    }
     const std::int64_t id = page.GetId();
     // A second listing of an entry removed in this pass must not bring it back as new.
     if (id == 0 || removedIds.contains(id)) return;

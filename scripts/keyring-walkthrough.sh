@@ -48,8 +48,9 @@ sign_in() {
   xdotool type --delay 20 "$user"; xdotool key Tab
   xdotool type --delay 20 "demo-password"; xdotool key Return
 }
-# The card's logout button: the card stands 235 left of the window's right edge, 75 below its top.
-card_logout() { echo $((narrow_x + 266 - 235 + 50 + 76)) $((narrow_y + 75 + 42 + 22)); }
+# The card's logout button: the card stands 235 left of the window's right edge, 75 below its top;
+# the sync status's one-row band (34 high, "Up to date") moves the button down.
+card_logout() { echo $((narrow_x + 266 - 235 + 50 + 76)) $((narrow_y + 75 + 34 + 42 + 22)); }
 start_program() { "$program" >>"$work/quillory.log" 2>&1 </dev/null & pid=$!; started+=($pid); }
 stop_program() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; sleep 1; }
 

@@ -15,6 +15,8 @@
 #include "shell/tidewell_client.h"
 #include <cloud_emulator/loopback.h>
 
+#include "support/test_app_env.h"
+
 namespace {
 
 constexpr const char* kUser = "ann@quillory.example";
@@ -30,17 +32,7 @@ protected:
                           {"capture" + std::to_string(i) + ".txt", std::string(1000, 'a' + i), ""});
     }
 
-    QuilloryAppEnv Env() {
-        QuilloryAppEnv env = QuilloryAppEnv::System();
-        env.strDocumentsFolder = temp.path() + "/docs";
-        env.strProgramFolder = temp.path();
-        env.strProgramFile = temp.path() + "/quillory";
-        env.crashReporter.install = [](const CrashInstallInfo*) { return 0; };
-        env.startProgram = [](const QString&) { return true; };
-        // The file path: never the keyring of whoever runs the tests.
-        env.pPasswordStore = nullptr;
-        return env;
-    }
+    QuilloryAppEnv Env() { return TestAppEnv(temp.path(), temp.path(), QuilloryAppEnv::System()); }
     QString Root() const { return temp.path() + "/docs/Quillory"; }
 
     // Runs a worker over the account's data set until `hang` holds a request,

@@ -21,6 +21,7 @@
 #include <tidewell/tidewell.h>
 
 #include "support/fake_sync_view.h"
+#include "support/test_app_env.h"
 
 namespace {
 
@@ -175,12 +176,7 @@ TEST_F(SyncStatusCloud, DiskFullWritesNothingAndTheCapturesArriveOnceThereIsRoom
 // A remembered password the service refuses: Signed out; "Sign in again" with the right
 // one is remembered and the next pass syncs, all in the same run.
 TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {
-    QuilloryAppEnv env = QuilloryAppEnv::System();
-    env.strDocumentsFolder = temp.path() + "/docs";
-    env.strProgramFolder = temp.path();
-    env.strProgramFile = temp.path() + "/quillory";
-    env.crashReporter.install = [](const CrashInstallInfo*) { return 0; };
-    env.startProgram = [](const QString&) { return true; };
+    QuilloryAppEnv env = TestAppEnv(temp.path(), temp.path(), QuilloryAppEnv::System());
     int loginWindows = 0;
     env.createLoginFrmFor = [&](const char16_t*, const char16_t*, IKeyloft* keyloft,
                                 const char16_t* account) {

@@ -17,6 +17,7 @@
 #include "support/fake_data_set.h"
 #include "support/fake_password_store.h"
 #include "support/fake_sync_view.h"
+#include "support/test_app_env.h"
 
 using tidewell::test::FakeDataSet;
 
@@ -27,14 +28,8 @@ namespace {
 class StartUp : public ::testing::Test {
 protected:
     QuilloryAppEnv Env() {
-        QuilloryAppEnv env;
-        env.strDocumentsFolder = documents.path() + "/docs";
-        env.strProgramFolder = program.path();
-        env.strProgramFile = program.path() + "/quillory";
+        QuilloryAppEnv env = TestAppEnv(documents.path(), program.path());
         env.nLanguageId = 1033;
-        env.crashReporter.install = [](const CrashInstallInfo*) { return 0; };
-        env.crashReporter.lastError = [](char16_t*, int) { return 0; };
-        env.crashReporter.setOption = [](int, int) { return 0; };
         env.createDataSet = [this](const std::u16string& folder) {
             dataSets.push_back(std::make_unique<FakeDataSet>(folder + u"/Data"));
             dataSets.back()->signInResult = signInResult;

@@ -30,6 +30,7 @@
 
 #include "support/fake_data_set.h"
 #include "support/fake_sync_view.h"
+#include "support/test_app_env.h"
 
 using tidewell::test::FakeDataSet;
 
@@ -191,13 +192,7 @@ protected:
     }
 
     QuilloryAppEnv Env() {
-        QuilloryAppEnv env;
-        env.strDocumentsFolder = temp.path() + "/docs";
-        env.strProgramFolder = temp.path();
-        env.strProgramFile = temp.path() + "/quillory";
-        env.crashReporter.install = [](const CrashInstallInfo*) { return 0; };
-        env.crashReporter.lastError = [](char16_t*, int) { return 0; };
-        env.crashReporter.setOption = [](int, int) { return 0; };
+        QuilloryAppEnv env = TestAppEnv(temp.path(), temp.path());
         env.createDataSet = [this](const std::u16string& folder) {
             dataSets.push_back(std::make_unique<FakeDataSet>(folder + u"/Data"));
             return dataSets.back().get();

@@ -8,6 +8,7 @@
 #include "shell/network_watch.h"
 #include "shell/quillory_app.h"
 #include "shell/quit_signals.h"
+#include "shell/user_settings.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ void RunMainWindow(CQuilloryApp& app) {
     CNetworkWatch watch;
     watch.Start();
     services.pNetworkWatch = &watch;
+    CUserSettings settings;
+    services.pSettings = &settings;
     CQuilloryDlg dlg(services);
     // The card says where the password lives, also when the keyring answers late.
     const auto showPasswordState = [&dlg](const PasswordOutcome& outcome) {

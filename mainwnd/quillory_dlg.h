@@ -31,6 +31,7 @@ class CNetworkWatch;
 class CPreviewDlg;
 class CShadowDlg;
 class CTransButton;
+class CUserSettings;
 class ISyncDataSet;
 class QEventLoop;
 
@@ -53,6 +54,8 @@ struct QuilloryDlgServices {
     // Asks for the password again when the service refused it; null: the
     // card does not offer it.
     std::function<void()> signInAgain;
+    // Where pausing is remembered across restarts (not owned); null: for this run only.
+    CUserSettings* pSettings = nullptr;
 };
 
 class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
@@ -109,6 +112,10 @@ public:
     void OnDisplayMode();
     void OnSync();
     void OnAccount();
+    // Pausing holds every pass back (timer, the panel's changes, the button) and is
+    // remembered; resuming starts a pass at once.
+    void SetPaused(bool bPaused);
+    bool IsPaused() const { return m_syncDriver.Paused(); }
 
     // Timers.
     void OnSyncTimer();

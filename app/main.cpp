@@ -3,8 +3,10 @@
 
 #include "mainwnd/logout_dlg.h"
 #include "mainwnd/quillory_dlg.h"
+#include "mainwnd/tray_icon.h"
 #include "shell/data_folder.h"
 #include "shell/help_opener.h"
+#include "shell/login_start.h"
 #include "shell/network_watch.h"
 #include "shell/quillory_app.h"
 #include "shell/quit_signals.h"
@@ -39,6 +41,16 @@ void RunMainWindow(CQuilloryApp& app) {
         dlg.AccountCard()->SetStatusLine(PasswordStatusLine(outcome),
                                          PasswordStatusDetail(outcome));
     };
+    CLoginStart loginStart(app.Env().strProgramFile);
+    CTrayIcon::Services trayServices;
+    trayServices.pLoginStart = &loginStart;
+    const int languageId = app.LanguageId();
+    trayServices.openHelp = [helpFolder, languageId] {
+        OpenHelpFile(CLogoutDlg::HelpFileFor(languageId), helpFolder);
+    };
+    // Without a tray nothing is shown and the window is all there is, as before.
+    CTrayIcon tray(dlg, std::move(trayServices));
+    tray.Start();
     showPasswordState(app.PasswordState());
     app.SetPasswordListener(showPasswordState);
     // A session ending or a `kill` closes the window as its close button does.

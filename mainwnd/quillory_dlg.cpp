@@ -396,6 +396,7 @@ unsigned CQuilloryDlg::SyncBadgePicture() const {
 }
 
 void CQuilloryDlg::OnStatusChanged() {
+    emit syncStatusChanged();
     // A window without syncs has no sync status to tell: the button keeps its designed tip.
     if (m_services.pWorker == nullptr) return;
     CSyncStatus& status = m_syncDriver.Status();
@@ -516,6 +517,36 @@ void CQuilloryDlg::SetPaused(bool bPaused) {
     // Not remembered, the choice still holds until the program ends.
     if (settings != nullptr && !settings->SetPaused(bPaused))
         qWarning("Quillory: the pause is not remembered: %s", qPrintable(settings->Error()));
+}
+
+bool CQuilloryDlg::IsShown() const { return isVisible() && !isMinimized(); }
+
+void CQuilloryDlg::SetShown(bool bShow) {
+    if (bShow == IsShown()) {
+        if (bShow) ActivateWindow(*this);
+        return;
+    }
+    if (bShow) {
+        if (isMinimized()) {
+            showNormal();
+            ShowShadow();
+        } else {
+            AnimateShow(true);
+            show();
+        }
+        ActivateWindow(*this);
+        setFocus();
+        return;
+    }
+    // Nothing of the window stays behind on the screen.
+    m_pLogoutDlg->hide();
+    m_pPreview->HideActionPads();
+    if (isMinimized()) {
+        hide();
+        m_pShadow->hide();
+    } else {
+        AnimateShow(false);
+    }
 }
 
 void CQuilloryDlg::OnAccount() { m_pLogoutDlg->ShowCard(this, m_services.strAccountId); }

@@ -116,6 +116,12 @@ public:
     // remembered; resuming starts a pass at once.
     void SetPaused(bool bPaused);
     bool IsPaused() const { return m_syncDriver.Paused(); }
+    // Whether the window has a worker to sync with.
+    bool CanSync() const { return m_services.pWorker != nullptr; }
+    // Shown and not minimised.
+    bool IsShown() const;
+    // Slides the window out or in (the tray icon's click); the program runs on meanwhile.
+    void SetShown(bool bShow);
 
     // Timers.
     void OnSyncTimer();
@@ -152,6 +158,10 @@ public:
     unsigned SyncBadgePicture() const;
     CTransButton* Button(int nId) const;
     QTimer& Timer(int nId);
+
+signals:
+    // The sync status changed what it says (also while a pass counts up).
+    void syncStatusChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -23,13 +23,16 @@ void RunMainWindow(CQuilloryApp& app) {
     services.logout = [&app] { app.Logout(); };
     const QString helpFolder = HelpFolder(app.Env().strProgramFolder);
     services.openHelp = [helpFolder](const QString& name) { OpenHelpFile(name, helpFolder); };
-    services.signInAgain = [&app] { app.SignInAgain(); };
+    // Paused, the signed-in pass waits for the resume as every other pass does.
+    const CQuilloryDlg* pDlg = nullptr;
+    services.signInAgain = [&app, &pDlg] { app.SignInAgain(pDlg == nullptr || !pDlg->IsPaused()); };
     CNetworkWatch watch;
     watch.Start();
     services.pNetworkWatch = &watch;
     CUserSettings settings;
     services.pSettings = &settings;
     CQuilloryDlg dlg(services);
+    pDlg = &dlg;
     // The card says where the password lives, also when the keyring answers late.
     const auto showPasswordState = [&dlg](const PasswordOutcome& outcome) {
         // Signed out is the sync status's to say, with its "Sign in again".

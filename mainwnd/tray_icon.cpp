@@ -22,10 +22,21 @@ CTrayIcon::CTrayIcon(CQuilloryDlg& dlg, Services services, QObject* parent)
     }
     m_icon.setContextMenu(&m_menu);
     // The autostart entry may have changed outside the program since the last look.
-    connect(&m_menu, &QMenu::aboutToShow, this, &CTrayIcon::Refresh);
+    connect(&m_menu, &QMenu::aboutToShow, this, [this] {
+        ReadLoginStart();
+        Refresh();
+    });
     connect(&m_icon, &QSystemTrayIcon::activated, this, &CTrayIcon::OnActivated);
     connect(&m_dlg, &CQuilloryDlg::syncStatusChanged, this, &CTrayIcon::Refresh);
+    ReadLoginStart();
     Refresh();
+}
+
+void CTrayIcon::ReadLoginStart() {
+    // Read here rather than at every change of the status, which counts up during a pass.
+    m_facts.bCanStartAtLogin = m_services.pLoginStart != nullptr;
+    m_facts.bStartsAtLogin =
+        m_services.pLoginStart != nullptr && m_services.pLoginStart->IsEnabled();
 }
 
 bool CTrayIcon::Start() {
@@ -39,9 +50,6 @@ void CTrayIcon::Refresh() {
     m_facts.state = status.State();
     m_facts.bPaused = m_dlg.IsPaused();
     m_facts.bCanSync = m_dlg.CanSync();
-    m_facts.bCanStartAtLogin = m_services.pLoginStart != nullptr;
-    m_facts.bStartsAtLogin =
-        m_services.pLoginStart != nullptr && m_services.pLoginStart->IsEnabled();
 
     const unsigned picture =
         m_facts.bCanSync ? CTrayMenu::PictureOf(m_facts.state) : CTrayMenu::kIdle;
@@ -81,6 +89,7 @@ void CTrayIcon::Run(TrayCommand command) {
                     qWarning("Quillory: start at login did not change: %s",
                              qPrintable(start->Error()));
             }
+            ReadLoginStart();
             break;
         case TrayCommand::Help:
             if (m_services.openHelp) m_services.openHelp();

@@ -47,6 +47,8 @@ public:
     }
 
 private:
+    void ReadLoginStart();
+
     CQuilloryDlg& m_dlg;
     Services m_services;
     QSystemTrayIcon m_icon;

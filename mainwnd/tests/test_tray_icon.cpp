@@ -26,6 +26,12 @@ using tidewell::test::FakeDataSet;
 
 namespace {
 
+SyncPassOutcome Ended(int nKind) {
+    SyncPassOutcome outcome;
+    outcome.nFailureKind = nKind;
+    return outcome;
+}
+
 std::string Describe(const std::vector<TrayMenuEntry>& entries) {
     std::string text;
     for (const TrayMenuEntry& entry : entries) {
@@ -135,11 +141,12 @@ TEST_F(TrayIconTest, ThePictureAndTooltipFollowTheStatus) {
     const Step steps[] = {
         {[&] { driver.OnPassStarted(); }, CTrayMenu::kSyncing, "Syncing"},
         {[&] { driver.Status().Progress(0, 4); }, CTrayMenu::kSyncing, "Syncing 1 of 4"},
-        {[&] { driver.OnPassEnded({kTidewellUnreachable}); }, CTrayMenu::kOffline, "Offline"},
-        {[&] { driver.OnPassEnded({kTidewellDiskFull}); }, CTrayMenu::kFailure, "Disk almost full"},
+        {[&] { driver.OnPassEnded(Ended(kTidewellUnreachable)); }, CTrayMenu::kOffline, "Offline"},
+        {[&] { driver.OnPassEnded(Ended(kTidewellDiskFull)); }, CTrayMenu::kFailure,
+         "Disk almost full"},
         {[&] { dlg->SetPaused(true); }, CTrayMenu::kPaused, "Paused"},
         {[&] { dlg->SetPaused(false); }, CTrayMenu::kFailure, "Disk almost full"},
-        {[&] { driver.OnPassEnded({kTidewellNoFailure}); }, CTrayMenu::kIdle, "Up to date"},
+        {[&] { driver.OnPassEnded(Ended(kTidewellNoFailure)); }, CTrayMenu::kIdle, "Up to date"},
     };
     for (const Step& step : steps) {
         step.change();

@@ -19,6 +19,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <shell/network_watch.h>
+#include <shell/user_settings.h>
 #include <skin/controls.h>
 #include <skin/shadow.h>
 #include <skin/window_order.h>
@@ -92,9 +93,7 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     resize(CMainLayout::kNarrowWidth, 742);
     m_imgBackground = LoadPicture(kNarrowBackground, kResBmp);
 
-    m_pPreview = new CPreviewDlg(this, m_services.pDataSet, [this] {
-        if (m_services.pWorker != nullptr) m_services.pWorker->RequestSync();
-    });
+    m_pPreview = new CPreviewDlg(this, m_services.pDataSet, [this] { m_syncDriver.OnRequest(); });
     m_pSnapshotWnd = new CShadowDlg(this);
     m_pPreview->show();
 
@@ -114,6 +113,9 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     m_imgBadge[1] = LoadPicture(kBadgeFailure, kResPng);
     m_imgBadge[2] = LoadPicture(kBadgePaused, kResPng);
     m_syncDriver.Status().SetOnChanged([this] { OnStatusChanged(); });
+    // Paused in an earlier run: no pass starts, the first one neither.
+    if (m_services.pSettings != nullptr && m_services.pSettings->Paused())
+        m_syncDriver.SetPaused(true);
     if (CNetworkWatch* watch = m_services.pNetworkWatch) {
         connect(watch, &CNetworkWatch::reachabilityChanged, this,
                 [this](bool bReachable) { m_syncDriver.OnReachability(bReachable); });
@@ -174,7 +176,7 @@ void CQuilloryDlg::OnInitDialog() {
 
     if (CSyncWorker* worker = m_services.pWorker) {
         m_bWorkerStarted = true;
-        if (worker->Start(this)) worker->RequestSync();
+        if (worker->Start(this)) m_syncDriver.OnRequest();
     }
     m_timerSync.start();
 
@@ -394,6 +396,7 @@ unsigned CQuilloryDlg::SyncBadgePicture() const {
 }
 
 void CQuilloryDlg::OnStatusChanged() {
+    emit syncStatusChanged();
     // A window without syncs has no sync status to tell: the button keeps its designed tip.
     if (m_services.pWorker == nullptr) return;
     CSyncStatus& status = m_syncDriver.Status();
@@ -505,6 +508,45 @@ void CQuilloryDlg::OnSync() {
         worker->CancelSync();
     else
         m_syncDriver.OnButton();
+}
+
+void CQuilloryDlg::SetPaused(bool bPaused) {
+    if (bPaused == m_syncDriver.Paused()) return;
+    m_syncDriver.SetPaused(bPaused);
+    CUserSettings* settings = m_services.pSettings;
+    // Not remembered, the choice still holds until the program ends.
+    if (settings != nullptr && !settings->SetPaused(bPaused))
+        qWarning("Quillory: the pause is not remembered: %s", qPrintable(settings->Error()));
+}
+
+bool CQuilloryDlg::IsShown() const { return isVisible() && !isMinimized(); }
+
+void CQuilloryDlg::SetShown(bool bShow) {
+    if (bShow == IsShown()) {
+        if (bShow) ActivateWindow(*this);
+        return;
+    }
+    if (bShow) {
+        if (isMinimized()) {
+            showNormal();
+            ShowShadow();
+        } else {
+            AnimateShow(true);
+            show();
+        }
+        ActivateWindow(*this);
+        setFocus();
+        return;
+    }
+    // Nothing of the window stays behind on the screen.
+    m_pLogoutDlg->hide();
+    m_pPreview->HideActionPads();
+    if (isMinimized()) {
+        hide();
+        m_pShadow->hide();
+    } else {
+        AnimateShow(false);
+    }
 }
 
 void CQuilloryDlg::OnAccount() { m_pLogoutDlg->ShowCard(this, m_services.strAccountId); }

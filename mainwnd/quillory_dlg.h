@@ -31,6 +31,7 @@ class CNetworkWatch;
 class CPreviewDlg;
 class CShadowDlg;
 class CTransButton;
+class CUserSettings;
 class ISyncDataSet;
 class QEventLoop;
 
@@ -53,6 +54,8 @@ struct QuilloryDlgServices {
     // Asks for the password again when the service refused it; null: the
     // card does not offer it.
     std::function<void()> signInAgain;
+    // Where pausing is remembered across restarts (not owned); null: for this run only.
+    CUserSettings* pSettings = nullptr;
 };
 
 class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
@@ -109,6 +112,16 @@ public:
     void OnDisplayMode();
     void OnSync();
     void OnAccount();
+    // Pausing holds every pass back (timer, the panel's changes, the button) and is
+    // remembered; resuming starts a pass at once.
+    void SetPaused(bool bPaused);
+    bool IsPaused() const { return m_syncDriver.Paused(); }
+    // Whether the window has a worker to sync with.
+    bool CanSync() const { return m_services.pWorker != nullptr; }
+    // Shown and not minimised.
+    bool IsShown() const;
+    // Slides the window out or in (the tray icon's click); the program runs on meanwhile.
+    void SetShown(bool bShow);
 
     // Timers.
     void OnSyncTimer();
@@ -145,6 +158,10 @@ public:
     unsigned SyncBadgePicture() const;
     CTransButton* Button(int nId) const;
     QTimer& Timer(int nId);
+
+signals:
+    // The sync status changed what it says (also while a pass counts up).
+    void syncStatusChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -17,7 +17,9 @@
 #include "mainwnd/quillory_dlg.h"
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
+#include <shell/user_settings.h>
 #include <skin/controls.h>
+#include <testing/temp_folder.h>
 #include <tidewell/tidewell.h>
 #include <uikit/ui_strings.h>
 
@@ -182,6 +184,39 @@ TEST_F(MainWindowSyncTest, ShutdownStopsTheWorkerBeforeTheWindowGoes) {
     EXPECT_FALSE(worker.IsRunning());
     dlg.reset();
     QCoreApplication::processEvents();
+}
+
+// Paused in an earlier run: nothing asks for a pass, the first one neither; resuming
+// starts one at once and is remembered.
+TEST_F(MainWindowSyncTest, PausedNothingStartsAPassUntilResumed) {
+    SelectUiStrings(kLangEnglish);
+    gate.Open();
+    quillory::test::TempFolder config;
+    const QString file = QString::fromStdString((config.path() / "settings.conf").string());
+    ASSERT_TRUE(CUserSettings(file).SetPaused(true));
+    CUserSettings settings(file);
+    QuilloryDlgServices services = Services();
+    services.pSettings = &settings;
+    CQuilloryDlg dlg(services);
+    dlg.Panel()->InsertItem("/nowhere/a.txt", 1, 51, 0, -1, true);
+    dlg.OnInitDialog();
+    EXPECT_TRUE(dlg.IsPaused());
+    dlg.OnCommand(CQuilloryDlg::IDC_SYNC);
+    QMetaObject::invokeMethod(&dlg.Timer(CQuilloryDlg::kTimerSync), "timeout");
+    dlg.Panel()->MarkItemForRemoval(0, false);
+    dlg.ComposeFrame();
+    QTest::qWait(300);
+    EXPECT_EQ(gate.Entered(), 0);
+    EXPECT_EQ(dataSet.Removed(), std::vector<std::int64_t>{51}) << "removed here, sent later";
+    EXPECT_EQ(dlg.SyncBadgePicture(), 312u);
+    EXPECT_EQ(dlg.Button(CQuilloryDlg::IDC_SYNC)->Tip(), QStringLiteral("Paused"));
+
+    dlg.SetPaused(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.PassCount() == 1; }));
+    EXPECT_FALSE(CUserSettings(file).Paused());
+    EXPECT_EQ(dlg.SyncBadgePicture(), 0u);
+    dlg.SetPaused(true);
+    EXPECT_TRUE(CUserSettings(file).Paused());
 }
 
 TEST(MainWindowNoWorker, WorksWithoutSyncs) {

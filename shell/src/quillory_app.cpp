@@ -96,7 +96,7 @@ bool CQuilloryApp::RunLogin() {
     return result != 0;
 }
 
-bool CQuilloryApp::SignInAgain() {
+bool CQuilloryApp::SignInAgain(bool bSyncNow) {
     if (!m_bSignedIn || !m_env.createLoginFrmFor) return false;
     // The check signs in through a data set of its own: the worker's may be
     // in a pass on its thread.
@@ -128,7 +128,7 @@ bool CQuilloryApp::SignInAgain() {
                       });
     if (m_pWorker) {
         m_pWorker->SetPassword(m_strPassword);
-        m_pWorker->RequestSync();
+        if (bSyncNow) m_pWorker->RequestSync();
     }
     return true;
 }

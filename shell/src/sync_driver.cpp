@@ -36,6 +36,10 @@ void CSyncDriver::OnButton() {
     if (m_schedule.OnButton()) Request();
 }
 
+void CSyncDriver::OnRequest() {
+    if (m_schedule.OnRequest()) Request();
+}
+
 void CSyncDriver::OnPassStarted() {
     m_bRunning = true;
     m_status.PassStarted();
@@ -69,6 +73,7 @@ void CSyncDriver::OnWake() {
 }
 
 void CSyncDriver::SetPaused(bool bPaused) {
-    m_schedule.SetPaused(bPaused);
+    const bool bStart = m_schedule.SetPaused(bPaused);
     m_status.SetPaused(bPaused);
+    if (bStart) Request();
 }

@@ -61,3 +61,10 @@ bool CSyncSchedule::OnWake() {
     m_nNotBeforeMs = 0;
     return !m_bPaused && !m_bUnreachable;
 }
+
+bool CSyncSchedule::SetPaused(bool bPaused) {
+    const bool bResumed = m_bPaused && !bPaused;
+    m_bPaused = bPaused;
+    // The user asked for syncing back: the back-off does not hold it up.
+    return bResumed && !m_bUnreachable;
+}

@@ -174,8 +174,9 @@ TEST_F(SyncStatusCloud, DiskFullWritesNothingAndTheCapturesArriveOnceThereIsRoom
 }
 
 // A remembered password the service refuses: Signed out; "Sign in again" with the right
-// one is remembered and the next pass syncs, all in the same run.
-TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {
+// one is remembered and the next pass syncs, all in the same run. Paused, that pass waits
+// for the resume.
+void SignInAgainWithoutARestart(const QTemporaryDir& temp, bool bPaused) {
     QuilloryAppEnv env = TestAppEnv(temp.path(), temp.path(), QuilloryAppEnv::System());
     int loginWindows = 0;
     env.createLoginFrmFor = [&](const char16_t*, const char16_t*, IKeyloft* keyloft,
@@ -186,7 +187,7 @@ TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {
         EXPECT_EQ(keyloft->OnLogin(account, u"still-wrong"), 1);
         return keyloft->OnLogin(account, u"right-password") == 0 ? 1 : 0;
     };
-    const QString root = temp.path() + "/docs/Quillory";
+    const QString root = env.strDocumentsFolder + "/Quillory";
     QDir().mkpath(root);
     ASSERT_TRUE(CAccountProfile(root).Write({kUser16, u"old-password"}));
     std::vector<SyncPassOutcome> outcomes;
@@ -195,7 +196,12 @@ TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {
         ASSERT_TRUE(app.Worker()->Start(&view));
         app.Worker()->RequestSync();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.ended.load() == 1; }, 30000));
-        ASSERT_TRUE(app.SignInAgain());
+        ASSERT_TRUE(app.SignInAgain(!bPaused));
+        if (bPaused) {
+            QTest::qWait(500);
+            EXPECT_EQ(view.ended.load(), 1) << "paused: the pass waits for the resume";
+            app.Worker()->RequestSync();  // as resuming does
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.ended.load() == 2; }, 30000));
         outcomes = view.Outcomes();
     };
@@ -210,6 +216,14 @@ TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {
     EXPECT_EQ(remembered->strPassword, u"right-password");
     EXPECT_EQ(QDir(root + "/" + AccountFolderName(kUser16) + "/Data").entryList(QDir::Files).size(),
               3);
+}
+
+TEST_F(SyncStatusCloud, SignedOutThenSignInAgainWithoutARestart) {
+    SignInAgainWithoutARestart(temp, false);
+}
+
+TEST_F(SyncStatusCloud, SignedInAgainWhilePausedThePassWaitsForTheResume) {
+    SignInAgainWithoutARestart(temp, true);
 }
 
 }  // namespace

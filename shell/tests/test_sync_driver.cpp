@@ -73,14 +73,31 @@ TEST(SyncDriverTest, NetworkAndWake) {
     EXPECT_EQ(rig.requests, 1);
     rig.driver.OnWake();
     EXPECT_EQ(rig.requests, 2);
+}
+
+TEST(SyncDriverTest, PausedNothingAsksForAPassAndResumingDoesAtOnce) {
+    Rig rig;
+    rig.Pass(kTidewellServiceError);
     rig.driver.SetPaused(true);
-    rig.driver.OnTick();
-    rig.driver.OnWake();
-    EXPECT_EQ(rig.requests, 2);
+    EXPECT_TRUE(rig.driver.Paused());
     EXPECT_EQ(rig.driver.Status().State(), SyncState::Paused);
-    // The button still goes through.
+    EXPECT_EQ(rig.driver.Status().Badge(), SyncBadge::Paused);
+    rig.nowMs = 100 * kMin;
+    rig.driver.OnTick();
+    emit rig.driver.RetryTimer().timeout({});
+    rig.driver.OnWake();
     rig.driver.OnButton();
-    EXPECT_EQ(rig.requests, 3);
+    rig.driver.OnRequest();
+    rig.driver.OnReachability(false);
+    rig.driver.OnReachability(true);
+    EXPECT_EQ(rig.requests, 0);
+
+    rig.driver.SetPaused(false);
+    EXPECT_EQ(rig.requests, 1);
+    // What the last pass said comes back.
+    EXPECT_EQ(rig.driver.Status().State(), SyncState::ServiceError);
+    rig.driver.OnRequest();
+    EXPECT_EQ(rig.requests, 2);
 }
 
 TEST(SyncDriverTest, ProgressOnlyWhileAPassRuns) {

@@ -79,12 +79,31 @@ TEST(SyncScheduleTest, NetworkAndSleep) {
     schedule.OnPassEnded(kTidewellServiceError, 0);
     EXPECT_TRUE(schedule.OnWake());
     EXPECT_TRUE(schedule.OnTick(1));
+}
 
-    schedule.SetPaused(true);
+TEST(SyncScheduleTest, PauseHoldsEveryPassAndResumingStartsOne) {
+    CSyncSchedule schedule([] { return 0.0; });
+    for (int i = 0; i < 5; ++i) schedule.OnPassEnded(kTidewellServiceError, 0);
+    EXPECT_TRUE(schedule.OnRequest());
+    EXPECT_FALSE(schedule.SetPaused(true));
+    EXPECT_TRUE(schedule.Paused());
     EXPECT_FALSE(schedule.OnTick(kMin * 100));
+    EXPECT_FALSE(schedule.OnButton());
+    EXPECT_FALSE(schedule.OnRequest());
     EXPECT_FALSE(schedule.OnWake());
     EXPECT_FALSE(schedule.OnReachability(false));
     EXPECT_FALSE(schedule.OnReachability(true));
+    EXPECT_FALSE(schedule.SetPaused(true));  // no news
+    // Resuming goes through the back-off as the button does.
+    EXPECT_TRUE(schedule.SetPaused(false));
+    EXPECT_FALSE(schedule.SetPaused(false));
+    EXPECT_TRUE(schedule.OnButton());
+
+    // Resumed while the network is down: the pass waits for its return.
+    schedule.SetPaused(true);
+    schedule.OnReachability(false);
+    EXPECT_FALSE(schedule.SetPaused(false));
+    EXPECT_TRUE(schedule.OnReachability(true));
 }
 
 }  // namespace

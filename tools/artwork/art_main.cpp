@@ -132,6 +132,38 @@ void syncBadge(QImage& image, BadgeKind kind) {
     }
 }
 
+void trayIcon(QImage& image, TrayKind kind) {
+    const int side = image.width();
+    {
+        QPainter p(&image);
+        prepare(p);
+        // Offline the mark fades: nothing moves until the network is back.
+        if (kind == TrayKind::Offline) p.setOpacity(0.55);
+        productMark(p, QRectF(side * 0.06, side * 0.04, side * 0.82, side * 0.82));
+    }
+    if (kind == TrayKind::Idle) return;
+    // The badge is big enough to read at the panel's 22 pixels.
+    const int badgeSide = side * 9 / 20;
+    QImage badge(badgeSide, badgeSide, QImage::Format_ARGB32_Premultiplied);
+    badge.fill(Qt::transparent);
+    if (kind == TrayKind::Syncing) {
+        QPainter p(&badge);
+        prepare(p);
+        const QRectF box(0.5, 0.5, badgeSide - 1.0, badgeSide - 1.0);
+        p.setPen(QPen(pal::kPanel, badgeSide / 8.0));
+        p.setBrush(pal::kInk);
+        p.drawEllipse(box.adjusted(1, 1, -1, -1));
+        drawGlyph(p, Glyph::Sync, glyphBox(box.center(), badgeSide * 0.6), Qt::white,
+                  badgeSide / 10.0);
+    } else {
+        syncBadge(badge, kind == TrayKind::Offline   ? BadgeKind::Offline
+                         : kind == TrayKind::Failure ? BadgeKind::Failure
+                                                     : BadgeKind::Paused);
+    }
+    QPainter p(&image);
+    p.drawImage(side - badgeSide, side - badgeSide, badge);
+}
+
 void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, int alpha) {
     {
         QPainter p(&image);

@@ -14,6 +14,7 @@ namespace art {
 enum class Look { Normal, Hover, Pressed };
 enum class CellKind { Recording, Text, Image };
 enum class BadgeKind { Offline, Failure, Paused };
+enum class TrayKind { Idle, Syncing, Offline, Failure, Paused };
 
 // The red accent of a button look: darker on hover, darkest when pressed
 // (art_popups.cpp).
@@ -31,6 +32,8 @@ void headerButton(QImage& image, Glyph glyph, Look look, bool danger);
 void syncButton(QImage& image);
 // The sync status's mark, drawn over the sync button's lower right corner.
 void syncBadge(QImage& image, BadgeKind kind);
+// The tray's picture: the product mark, with the status's badge in its lower right corner.
+void trayIcon(QImage& image, TrayKind kind);
 // A soft dark frame around `inner`, whose inside stays fully transparent.
 void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, int alpha);
 

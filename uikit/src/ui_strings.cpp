@@ -21,7 +21,8 @@ const Table kTraditional = {
     u"磁碟空間即將用盡", u"磁碟空間即將用盡：下載已暫停（剩餘 %1 MB）", u"同步失敗",
     u"同步失敗：%1", u"1 個內容無法下載", u"%1 個內容無法下載", u"重新登入",
     u"已登出 — 鑰匙圈未提供密碼", u"密碼儲存在只有您能讀取的檔案中",
-    u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它"};
+    u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它", u"顯示 Quillory", u"立即同步", u"暫停同步",
+    u"恢復同步", u"登入時啟動", u"結束"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -64,7 +65,13 @@ const Table kSimplified = {u"注销",
                            u"重新登录",
                            u"已登出 — 钥匙环未提供密码",
                            u"密码保存在只有您能读取的文件中",
-                           u"密码仅在本次运行中保留 — 钥匙环未能保存它"};
+                           u"密码仅在本次运行中保留 — 钥匙环未能保存它",
+                           u"显示 Quillory",
+                           u"立即同步",
+                           u"暂停同步",
+                           u"恢复同步",
+                           u"登录时启动",
+                           u"退出"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -108,7 +115,13 @@ const Table kEnglish = {u"Logout",
                         u"Sign in again",
                         u"Signed out — the keyring did not give the password",
                         u"The password is stored in a file readable only by you",
-                        u"The password is kept for this run only — the keyring did not store it"};
+                        u"The password is kept for this run only — the keyring did not store it",
+                        u"Show Quillory",
+                        u"Sync now",
+                        u"Pause syncing",
+                        u"Resume syncing",
+                        u"Start at login",
+                        u"Quit"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

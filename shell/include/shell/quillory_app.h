@@ -73,9 +73,10 @@ public:
     bool Restart();
     // Asks for the signed-in account's password again (the service refused
     // the remembered one). An accepted password is remembered and the worker
-    // signs in with it from its next pass, which starts at once. False when
-    // the user gave up.
-    bool SignInAgain();
+    // signs in with it from its next pass, which starts at once unless
+    // bSyncNow is false (syncing is paused: the pass waits for the resume).
+    // False when the user gave up.
+    bool SignInAgain(bool bSyncNow = true);
     // Forgets the account and starts a new copy; the main window ends its own run.
     void Logout();
     // The skin archive the login window gets for a language.

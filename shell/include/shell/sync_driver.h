@@ -39,13 +39,17 @@ public:
 
     void OnTick();
     void OnButton();
+    // The window asks for a pass itself: start-up, a removal or a tag to send.
+    void OnRequest();
     void OnPassStarted();
     // While a pass runs: reads its counts into the status.
     void PollProgress();
     void OnPassEnded(const SyncPassOutcome& outcome);
     void OnReachability(bool bReachable);
     void OnWake();
+    // Pausing holds every pass back; resuming starts one at once.
     void SetPaused(bool bPaused);
+    bool Paused() const { return m_schedule.Paused(); }
 
 private:
     std::int64_t NowMs() const;

@@ -2,10 +2,12 @@
 // ticking; after failures of one kind in a row the ticks are let through
 // only after 1, 2, 4, 8 and then every 15 minutes (each stretched by up to a
 // fifth, at random, so that many clients do not come back at once). A pass
-// that completes resets it; the sync button always goes through. While the
+// that completes resets it; the sync button goes through it. While the
 // desktop says the network is down no tick goes through, and its return or
-// the machine's waking starts a pass at once. A plain class: times come in
-// as milliseconds of a steady clock, the randomness through the constructor.
+// the machine's waking starts a pass at once. While paused nothing goes
+// through, the button neither; resuming starts a pass at once. A plain
+// class: times come in as milliseconds of a steady clock, the randomness
+// through the constructor.
 #pragma once
 
 #include <cstdint>
@@ -21,15 +23,19 @@ public:
 
     // The minute timer: whether to start a pass now.
     bool OnTick(std::int64_t nNowMs);
-    // The sync button: always; the back-off waits on from this attempt if it fails.
-    bool OnButton() { return true; }
+    // The sync button: unless paused; the back-off waits on from this attempt if it fails.
+    bool OnButton() const { return !m_bPaused; }
+    // A pass the window asks for itself (start-up, a change to send): unless paused.
+    bool OnRequest() const { return !m_bPaused; }
     // A pass ended with a TidewellFailureKind.
     void OnPassEnded(int nFailureKind, std::int64_t nNowMs);
     // Whether to start a pass now: on the way back from unreachable.
     bool OnReachability(bool bReachable);
     // The machine woke from sleep: start a pass now.
     bool OnWake();
-    void SetPaused(bool bPaused) { m_bPaused = bPaused; }
+    // Whether to start a pass now: on resuming, unless the network is down.
+    bool SetPaused(bool bPaused);
+    bool Paused() const { return m_bPaused; }
 
     // Failures of the same kind in a row, and the wait the last one set.
     int Failures() const { return m_nFailures; }

@@ -1,4 +1,4 @@
-// The interface language and the UI string table: forty-three texts in three
+// The interface language and the UI string table: forty-nine texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -54,7 +54,14 @@ enum UiStringId {
     IDS_SIGNED_OUT_KEYRING = 40,
     IDS_PASSWORD_IN_FILE = 41,
     IDS_PASSWORD_THIS_RUN = 42,
-    kUiStringCount = 43
+    // The tray icon's menu.
+    IDS_TRAY_SHOW = 43,
+    IDS_TRAY_SYNC_NOW = 44,
+    IDS_TRAY_PAUSE = 45,
+    IDS_TRAY_RESUME = 46,
+    IDS_TRAY_START_AT_LOGIN = 47,
+    IDS_TRAY_QUIT = 48,
+    kUiStringCount = 49
 };
 
 inline constexpr int kLangTraditional = 1028;

@@ -24,6 +24,11 @@ std::unordered_map<const QObject*, PartsOwner>& Owners() {
     return owners;
 }
 
+AccessibleEventWatcher& Watcher() {
+    static AccessibleEventWatcher watcher;
+    return watcher;
+}
+
 const PartsOwner* OwnerOf(const QObject* object) {
     const auto found = Owners().find(object);
     return found == Owners().end() ? nullptr : &found->second;
@@ -233,6 +238,11 @@ void SetAccessibleParts(QWidget* owner, QAccessible::Role role, AccessiblePartsS
     const bool known = Owners().count(owner) != 0;
     Owners()[owner] = PartsOwner{role, std::move(source)};
     if (!known) QObject::connect(owner, &QObject::destroyed, [owner] { Owners().erase(owner); });
+    // An interface made before (an accessible name set first makes one) would
+    // keep the plain widget's role: it goes, and the next question makes ours.
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(owner);
+    if (existing != nullptr && dynamic_cast<CPartsOwnerAccessible*>(existing) == nullptr)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
 }
 
 QAccessibleInterface* AccessiblePartInterface(QWidget* owner, int nPart) {
@@ -241,6 +251,13 @@ QAccessibleInterface* AccessiblePartInterface(QWidget* owner, int nPart) {
         dynamic_cast<CPartsOwnerAccessible*>(QAccessible::queryAccessibleInterface(owner));
     return iface != nullptr ? iface->Part(nPart) : nullptr;
 }
+
+void RaiseAccessibleEvent(QAccessibleEvent* event) {
+    if (Watcher()) Watcher()(event);
+    QAccessible::updateAccessibility(event);
+}
+
+void SetAccessibleEventWatcher(AccessibleEventWatcher watcher) { Watcher() = std::move(watcher); }
 
 AccessiblePart ScrollBarPart(const CSkinScrollBar& bar, const QString& strName) {
     AccessiblePart part;

@@ -83,7 +83,7 @@ void CTransButton::SetImageSet(bool useB) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
+        RaiseAccessibleEvent(&event);
     }
 }
 
@@ -92,7 +92,7 @@ void CTransButton::SetAccessibleValue(double dValue, double dMaximum) {
     m_dAccessibleValue = dValue;
     m_dAccessibleMaximum = dMaximum;
     QAccessibleValueChangeEvent event(this, dValue);
-    QAccessible::updateAccessibility(&event);
+    RaiseAccessibleEvent(&event);
 }
 
 void CTransButton::SetCaptionColor(QRgb argb) { m_clrCaption.fill(argb); }

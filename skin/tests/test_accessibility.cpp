@@ -9,6 +9,7 @@
 #include "skin/controls.h"
 #include "skin/scrollbar.h"
 
+#include "accessible_tree.h"
 #include "skin_test_util.h"
 
 namespace {
@@ -80,8 +81,10 @@ TEST_F(SkinAccessibilityTest, ButtonStatesFollowPressAndSet) {
     button.SetAccessibleKind(CTransButton::kAccessibleToggle);
     EXPECT_TRUE(iface->state().checkable);
     EXPECT_FALSE(iface->state().checked);
+    skintest::AccessibleEventLog events;
     button.SetImageSet(true);
     EXPECT_TRUE(iface->state().checked);
+    EXPECT_EQ(events.NamesOf(QAccessible::StateChanged), QStringList{"Play/Pause"});
 }
 
 TEST_F(SkinAccessibilityTest, PressActionSendsTheCommand) {
@@ -101,7 +104,10 @@ TEST_F(SkinAccessibilityTest, PressActionSendsTheCommand) {
 TEST_F(SkinAccessibilityTest, SliderButtonCarriesItsValue) {
     CTransButton knob(12, &window, QStringLiteral("\nPlay Progress"));
     knob.SetAccessibleKind(CTransButton::kAccessibleSlider);
+    skintest::AccessibleEventLog events;
     knob.SetAccessibleValue(12.5, 45);
+    knob.SetAccessibleValue(12.5, 45);  // no change, nothing to say
+    EXPECT_EQ(events.NamesOf(QAccessible::ValueChanged), QStringList{"Play Progress"});
     QAccessibleInterface* iface = Of(&knob);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Slider);

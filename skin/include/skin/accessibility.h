@@ -44,5 +44,11 @@ void SetAccessibleParts(QWidget* owner, QAccessible::Role role, AccessiblePartsS
 // raise events about it.
 QAccessibleInterface* AccessiblePartInterface(QWidget* owner, int nPart);
 
+// Raises an event for screen readers. Offscreen the platform reports none, so
+// tests watch them here; null stops watching.
+void RaiseAccessibleEvent(QAccessibleEvent* event);
+using AccessibleEventWatcher = std::function<void(QAccessibleEvent* event)>;
+void SetAccessibleEventWatcher(AccessibleEventWatcher watcher);
+
 // The overlay scroll bar as a part: its value is the first line shown.
 AccessiblePart ScrollBarPart(const CSkinScrollBar& bar, const QString& strName = {});

@@ -3,13 +3,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "skin/accessibility.h"
+
 namespace skintest {
-
-namespace {
-
-AccessibleEventLog* g_pLog = nullptr;
-
-}  // namespace
 
 std::vector<AccessibleNode> WalkAccessible(QAccessibleInterface* root) {
     std::vector<AccessibleNode> nodes;
@@ -33,29 +29,20 @@ QAccessibleInterface* FindAccessible(QWidget* window, QAccessible::Role role, co
 }
 
 AccessibleEventLog::AccessibleEventLog() {
-    g_pLog = this;
-    QAccessible::setActive(true);
-    m_previous = QAccessible::installUpdateHandler(&Record);
+    SetAccessibleEventWatcher([this](QAccessibleEvent* event) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        m_events.emplace_back(event->type(),
+                              iface != nullptr ? iface->text(QAccessible::Name) : QString());
+    });
 }
 
-AccessibleEventLog::~AccessibleEventLog() {
-    QAccessible::installUpdateHandler(m_previous);
-    QAccessible::setActive(false);
-    g_pLog = nullptr;
-}
+AccessibleEventLog::~AccessibleEventLog() { SetAccessibleEventWatcher({}); }
 
 QStringList AccessibleEventLog::NamesOf(QAccessible::Event type) const {
     QStringList names;
     for (const auto& [t, name] : m_events)
         if (t == type) names << name;
     return names;
-}
-
-void AccessibleEventLog::Record(QAccessibleEvent* event) {
-    if (g_pLog == nullptr) return;
-    QAccessibleInterface* iface = event->accessibleInterface();
-    g_pLog->m_events.emplace_back(event->type(),
-                                  iface != nullptr ? iface->text(QAccessible::Name) : QString());
 }
 
 }  // namespace skintest

@@ -23,8 +23,7 @@ std::vector<AccessibleNode> WalkAccessible(QAccessibleInterface* root);
 // The first interface under the window with this role and name; null if none.
 QAccessibleInterface* FindAccessible(QWidget* window, QAccessible::Role role, const QString& name);
 
-// While it lives, accessibility is on and every event is logged instead of
-// reaching a platform bridge.
+// While it lives, every event the skinned windows raise is logged.
 class AccessibleEventLog {
 public:
     AccessibleEventLog();
@@ -37,9 +36,6 @@ public:
     void Clear() { m_events.clear(); }
 
 private:
-    static void Record(QAccessibleEvent* event);
-
-    QAccessible::UpdateHandler m_previous = nullptr;
     std::vector<std::pair<QAccessible::Event, QString>> m_events;
 };
 

@@ -21,7 +21,8 @@ const Table kTraditional = {
     u"磁碟空間即將用盡", u"磁碟空間即將用盡：下載已暫停（剩餘 %1 MB）", u"同步失敗",
     u"同步失敗：%1", u"1 個內容無法下載", u"%1 個內容無法下載", u"重新登入",
     u"已登出 — 鑰匙圈未提供密碼", u"密碼儲存在只有您能讀取的檔案中",
-    u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它"};
+    u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它", u"擷取內容", u"共 %1 個擷取內容", u"圖片，%1",
+    u"文字剪輯，%1：%2", u"文字剪輯，%1", u"錄音「%1」，%2", u"標題"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -64,7 +65,14 @@ const Table kSimplified = {u"注销",
                            u"重新登录",
                            u"已登出 — 钥匙环未提供密码",
                            u"密码保存在只有您能读取的文件中",
-                           u"密码仅在本次运行中保留 — 钥匙环未能保存它"};
+                           u"密码仅在本次运行中保留 — 钥匙环未能保存它",
+                           u"捕获内容",
+                           u"共 %1 个捕获内容",
+                           u"图片，%1",
+                           u"文本剪辑，%1：%2",
+                           u"文本剪辑，%1",
+                           u"录音“%1”，%2",
+                           u"标题"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -108,7 +116,14 @@ const Table kEnglish = {u"Logout",
                         u"Sign in again",
                         u"Signed out — the keyring did not give the password",
                         u"The password is stored in a file readable only by you",
-                        u"The password is kept for this run only — the keyring did not store it"};
+                        u"The password is kept for this run only — the keyring did not store it",
+                        u"Captures",
+                        u"%1 captures",
+                        u"Picture, %1",
+                        u"Text clip, %1: %2",
+                        u"Text clip, %1",
+                        u"Recording '%1', %2",
+                        u"Title"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

@@ -1,4 +1,4 @@
-// The interface language and the UI string table: forty-three texts in three
+// The interface language and the UI string table: fifty texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -54,7 +54,15 @@ enum UiStringId {
     IDS_SIGNED_OUT_KEYRING = 40,
     IDS_PASSWORD_IN_FILE = 41,
     IDS_PASSWORD_THIS_RUN = 42,
-    kUiStringCount = 43
+    // What a screen reader reads of the item panel and the audio player.
+    IDS_ACC_CAPTURES = 43,       // the panel's name
+    IDS_ACC_CAPTURE_COUNT = 44,  // %1 how many captures the panel holds
+    IDS_ACC_PICTURE = 45,        // %1 the time shown under the card
+    IDS_ACC_TEXT_CLIP = 46,      // %1 the time, %2 the clip's first words
+    IDS_ACC_TEXT_UNREAD = 47,    // %1 the time; the clip could not be read
+    IDS_ACC_RECORDING = 48,      // %1 the title, %2 the time
+    IDS_ACC_TITLE = 49,          // the audio player's title field
+    kUiStringCount = 50
 };
 
 inline constexpr int kLangTraditional = 1028;

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <skin/motion.h>
 #include <uikit/ui_strings.h>
 
 #include "pad_fade.h"
@@ -176,7 +177,7 @@ void CRecPlayer::SaveTitle() {
 
 void CRecPlayer::Fade(bool bShow) {
     m_vecLastFade.clear();
-    for (int percent : CPadFade::Steps(bShow)) {
+    for (int percent : CPadFade::Steps(bShow, MotionReduced())) {
         m_nPercent = percent;
         m_plug.Render(true, percent);
         m_vecLastFade.push_back(percent);

@@ -374,16 +374,17 @@ void CPreviewDlg::AnnounceSelection(const std::vector<int>& vecBefore) {
     UpdateAccessibleCount();
     QAccessibleEvent within(this, QAccessible::SelectionWithin);
     RaiseAccessibleEvent(&within);
+    RaiseOnSelectedCard(QAccessible::Selection);
+    if (hasFocus()) RaiseOnSelectedCard(QAccessible::Focus);
+}
+
+void CPreviewDlg::RaiseOnSelectedCard(QAccessible::Event type) {
     const int selected = m_items.FirstSelected();
     if (selected < 0 || !m_layout.IsDrawn(selected)) return;
     QAccessibleInterface* card = AccessiblePartInterface(this, selected - m_layout.FirstIndex());
     if (card == nullptr) return;
-    QAccessibleEvent selection(card, QAccessible::Selection);
-    RaiseAccessibleEvent(&selection);
-    if (hasFocus()) {
-        QAccessibleEvent focus(card, QAccessible::Focus);
-        RaiseAccessibleEvent(&focus);
-    }
+    QAccessibleEvent event(card, type);
+    RaiseAccessibleEvent(&event);
 }
 
 void CPreviewDlg::mousePressEvent(QMouseEvent* e) {
@@ -497,6 +498,12 @@ void CPreviewDlg::resizeEvent(QResizeEvent* e) {
     LayOut();
     m_layout.SetFirstIndex(0);
     LayOut();
+}
+
+void CPreviewDlg::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    // A screen reader follows the focus to the card the keys act on.
+    RaiseOnSelectedCard(QAccessible::Focus);
 }
 
 void CPreviewDlg::focusOutEvent(QFocusEvent* e) {

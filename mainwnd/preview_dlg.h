@@ -119,6 +119,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -137,6 +138,7 @@ private:
     void UpdateAccessibleCount();
     // Tells screen readers which card is selected now, if that changed.
     void AnnounceSelection(const std::vector<int>& vecBefore);
+    void RaiseOnSelectedCard(QAccessible::Event type);
 
     std::function<void()> m_fnSyncRequested;
     std::unique_ptr<CThumbnailCache> m_pThumbnails;

@@ -193,6 +193,13 @@ TEST_F(AccessibilityTreeTest, SelectionAndFocusAreAnnouncedOnTheCard) {
     events.Clear();
     Click(1);
     EXPECT_TRUE(events.NamesOf(QAccessible::Selection).isEmpty());
+
+    // The focus coming back to the panel goes on to its selected card.
+    panel->clearFocus();
+    events.Clear();
+    panel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel->hasFocus());
+    EXPECT_EQ(events.NamesOf(QAccessible::Focus), QStringList{Card(kKindText)});
 }
 
 TEST_F(ViewerAccessibilityTest, ViewersAndThePadReadWhatTheyShow) {

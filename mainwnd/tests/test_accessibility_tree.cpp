@@ -3,7 +3,6 @@
 // viewers, a pad. Selection and focus changes are announced.
 #include <QAccessible>
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include "viewers/menu_pad.h"
 #include "viewers/rec_player.h"
 #include "viewers/text_preview.h"
+#include <testing/temp_folder.h>
 #include <uikit/item_kind.h>
 #include <uikit/ui_strings.h>
 
@@ -42,11 +42,9 @@ public:
     Captures() : time(DecemberTwelfth()), label(CPreviewDlg::TimeLabel(time)) {
         SelectUiStrings(kLangEnglish);
     }
-    QString Write(const QString& name, const QByteArray& bytes) {
+    QString Write(const QString& name, const std::string& bytes) {
         const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        quillory::test::WriteBytes(path.toStdString(), bytes);
         return path;
     }
     void AddOfEachKind(CPreviewDlg& panel) {

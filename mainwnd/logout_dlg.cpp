@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "viewers/pad_fade.h"
+#include <skin/motion.h>
 #include <skin/window_order.h>
 #include <uikit/ui_strings.h>
 
@@ -155,7 +156,7 @@ void CLogoutDlg::ShowCard(CQuilloryDlg* pMainWnd, const QString& strAccountId) {
 
 void CLogoutDlg::Fade(bool bShow) {
     m_vecLastFade.clear();
-    for (int percent : FadeSequence(bShow)) {
+    for (int percent : MotionReduced() ? CPadFade::Steps(bShow, true) : FadeSequence(bShow)) {
         m_nPercent = percent;
         m_painter.Render(false, percent);
         m_vecLastFade.push_back(percent);

@@ -59,10 +59,8 @@ void CPreviewCoordinator::OpenItem(int nIndex) {
                 ActivateWindow(*m_pImageViewer);
             break;
         case kKindRecording: {
-            const char16_t* tag =
-                m_pDataSet != nullptr ? m_pDataSet->GetFileTag(item->m_nFileId) : nullptr;
             if (m_pRecPlayer->Open(item->m_strLocalPath, nIndex, item->m_nFileId,
-                                   tag != nullptr ? QString::fromUtf16(tag) : QString())) {
+                                   ItemTag(nIndex))) {
                 ActivateWindow(*m_pRecPlayer);
                 m_pRecPlayer->TitleEdit().setFocus();
             }
@@ -155,6 +153,13 @@ QRect CPreviewCoordinator::SinglePadRect() const {
 
 QRect CPreviewCoordinator::ListPadRect() const {
     return m_pListPad->isVisible() ? m_pListPad->frameGeometry() : QRect();
+}
+
+QString CPreviewCoordinator::ItemTag(int nIndex) const {
+    const PreviewItem* item = m_items.Item(nIndex);
+    if (item == nullptr || m_pDataSet == nullptr) return {};
+    const char16_t* tag = m_pDataSet->GetFileTag(item->m_nFileId);
+    return tag != nullptr ? QString::fromUtf16(tag) : QString();
 }
 
 void CPreviewCoordinator::SetItemTag(int nIndex, std::int64_t nItemId, const QString& strTag) {

@@ -59,6 +59,8 @@ public:
     // Opens the item in its viewer when its content is ready, closing the
     // viewer shown before.
     void OpenItem(int nIndex);
+    // The item's tag in the data set (a recording's title); empty when none.
+    QString ItemTag(int nIndex) const;
     // Closes the viewers that show the capture nFileId.
     void CloseViewersOf(std::int64_t nFileId);
 

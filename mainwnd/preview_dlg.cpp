@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,7 +14,9 @@
 #include <tidewell/tidewell.h>
 #include <uikit/drawing_resources.h>
 #include <uikit/item_kind.h>
+#include <uikit/ui_strings.h>
 
+#include "card_accessibility.h"
 #include "picture_loader.h"
 #include "thumbnail_cache.h"
 
@@ -47,6 +50,9 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_scrollBar.LoadPanelImages();
+    setAccessibleName(UiString(IDS_ACC_CAPTURES));
+    SetAccessibleParts(this, QAccessible::List, [this] { return AccessibleParts(); });
+    UpdateAccessibleCount();
     // A decoded picture is drawn as soon as it arrives.
     connect(m_pLoader.get(), &CPictureLoader::pictureReady, this, [this] { Redraw(); });
     m_timerSpin.setInterval(20);
@@ -163,6 +169,7 @@ void CPreviewDlg::SetMode(bool bWide) {
 }
 
 void CPreviewDlg::LayOut() {
+    UpdateAccessibleCount();
     m_layout.Compute(width(), height(), m_items.Count(), m_layout.ScrollOffset(), m_bWide);
     // A list that shrank (removals, a larger window) may leave the offset past its end.
     const int offset = m_layout.ScrollOffset();
@@ -325,7 +332,59 @@ bool CPreviewDlg::event(QEvent* e) {
         if (m_layout.VScrollOffset(scroll->Code(), scroll->Pos())) Redraw();
         return true;
     }
-    return QWidget::event(e);
+    // Clicks and keys select; whatever they selected is announced once.
+    const std::vector<int> before = m_items.Selected();
+    const bool handled = QWidget::event(e);
+    AnnounceSelection(before);
+    return handled;
+}
+
+// ---- accessibility ---------------------------------------------------------------
+
+std::vector<AccessiblePart> CPreviewDlg::AccessibleParts() const {
+    std::vector<AccessiblePart> parts;
+    const int first = m_layout.FirstIndex();
+    const int end = std::min(m_layout.DrawnEnd(), m_items.Count());
+    const int focused = hasFocus() ? m_items.FirstSelected() : -1;
+    for (int i = first; i < end; ++i) {
+        const PreviewItem& item = *m_items.Item(i);
+        AccessiblePart card;
+        card.role = QAccessible::ListItem;
+        card.strName = CardAccessibleName(
+            item, item.m_nKind == kKindRecording ? m_pCoordinator->ItemTag(i) : QString());
+        card.rect = CPanelLayout::PictureRect(m_layout.CellOrigin(i), m_bWide);
+        card.state.selectable = true;
+        card.state.focusable = true;
+        card.state.selected = item.m_pCell->m_bSelected;
+        card.state.focused = i == focused;
+        if (!QRect(QPoint(0, 0), size()).intersects(card.rect)) card.state.offscreen = true;
+        parts.push_back(std::move(card));
+    }
+    parts.push_back(ScrollBarPart(m_scrollBar));
+    return parts;
+}
+
+void CPreviewDlg::UpdateAccessibleCount() {
+    const QString count = UiString(IDS_ACC_CAPTURE_COUNT).arg(m_items.Count());
+    if (accessibleDescription() != count) setAccessibleDescription(count);
+}
+
+void CPreviewDlg::AnnounceSelection(const std::vector<int>& vecBefore) {
+    if (m_items.Selected() == vecBefore) return;
+    UpdateAccessibleCount();
+    QAccessibleEvent within(this, QAccessible::SelectionWithin);
+    RaiseAccessibleEvent(&within);
+    RaiseOnSelectedCard(QAccessible::Selection);
+    if (hasFocus()) RaiseOnSelectedCard(QAccessible::Focus);
+}
+
+void CPreviewDlg::RaiseOnSelectedCard(QAccessible::Event type) {
+    const int selected = m_items.FirstSelected();
+    if (selected < 0 || !m_layout.IsDrawn(selected)) return;
+    QAccessibleInterface* card = AccessiblePartInterface(this, selected - m_layout.FirstIndex());
+    if (card == nullptr) return;
+    QAccessibleEvent event(card, type);
+    RaiseAccessibleEvent(&event);
 }
 
 void CPreviewDlg::mousePressEvent(QMouseEvent* e) {
@@ -439,6 +498,12 @@ void CPreviewDlg::resizeEvent(QResizeEvent* e) {
     LayOut();
     m_layout.SetFirstIndex(0);
     LayOut();
+}
+
+void CPreviewDlg::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    // A screen reader follows the focus to the card the keys act on.
+    RaiseOnSelectedCard(QAccessible::Focus);
 }
 
 void CPreviewDlg::focusOutEvent(QFocusEvent* e) {

@@ -15,6 +15,7 @@
 
 #include "viewers/action_pad.h"
 #include "viewers/media_engine.h"
+#include <skin/accessibility.h>
 #include <skin/scrollbar.h>
 #include <uikit/preview_items.h>
 
@@ -118,6 +119,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -131,6 +133,12 @@ private:
     void OnScrollBarFadeTick();
     void WakeSpinnerFor(const CMediaPlayer& cell);
     void WakeFade();
+    // The shown cards and the scroll bar, as a screen reader reads them.
+    std::vector<AccessiblePart> AccessibleParts() const;
+    void UpdateAccessibleCount();
+    // Tells screen readers which card is selected now, if that changed.
+    void AnnounceSelection(const std::vector<int>& vecBefore);
+    void RaiseOnSelectedCard(QAccessible::Event type);
 
     std::function<void()> m_fnSyncRequested;
     std::unique_ptr<CThumbnailCache> m_pThumbnails;

@@ -21,6 +21,7 @@
 #include <shell/network_watch.h>
 #include <shell/user_settings.h>
 #include <skin/controls.h>
+#include <skin/motion.h>
 #include <skin/shadow.h>
 #include <skin/window_order.h>
 #include <tidewell/tidewell.h>
@@ -318,7 +319,7 @@ void CQuilloryDlg::Slide(bool bShow) {
         snapshot.Render(false, 100);
         hide();
     }
-    for (const AnimationStep& step : CShowAnimation::Steps(bShow)) {
+    for (const AnimationStep& step : CShowAnimation::Steps(bShow, MotionReduced())) {
         at.rx() += step.nDx;
         m_pSnapshotWnd->move(at);
         snapshot.Render(false, step.nPercent);

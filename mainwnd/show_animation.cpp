@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-std::vector<AnimationStep> CShowAnimation::Steps(bool bShow) {
+std::vector<AnimationStep> CShowAnimation::Steps(bool bShow, bool bReduced) {
+    if (bReduced) return {{(bShow ? -kStepPixels : kStepPixels) * kSteps, bShow ? 100 : 0}};
     std::vector<AnimationStep> steps;
     steps.reserve(kSteps);
     for (int i = 0; i < kSteps; ++i) {

@@ -22,7 +22,8 @@ public:
 
     // Showing: six moves of 6 pixels left at 0, 20, ... 100 %; hiding: six
     // moves right at 99, 79, ... 0 % (a negative step value counts as 0).
-    static std::vector<AnimationStep> Steps(bool bShow);
+    // With reduced motion one step makes the whole move at the end's opacity.
+    static std::vector<AnimationStep> Steps(bool bShow, bool bReduced = false);
     // Where the snapshot stands before the first step, for the window at rc.
     static QPoint StartPoint(const QRect& rc, bool bShow);
     // Where the window ends once shown (the slide's net move).

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <skin/motion.h>
 #include <uikit/ui_strings.h>
 
 #include "capture_export.h"
@@ -62,7 +63,7 @@ void CActionPad::DrawControls(QPainter& dc, int, int) {
 
 void CActionPad::Fade(bool bShow) {
     m_vecLastFade.clear();
-    for (int percent : CPadFade::Steps(bShow)) {
+    for (int percent : CPadFade::Steps(bShow, MotionReduced())) {
         m_nPercent = percent;
         m_plug.Render(m_bFromPanel, percent);
         m_vecLastFade.push_back(percent);

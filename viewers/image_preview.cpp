@@ -1,10 +1,12 @@
 #include "image_preview.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <skin/accessibility.h>
 #include <skin/window_order.h>
 #include <uikit/drawing_resources.h>
 #include <uikit/ui_strings.h>
@@ -38,6 +40,18 @@ CImagePreview::CImagePreview(IViewerHost* pHost, RectSource workArea, RectSource
     m_btnClose.installEventFilter(this);
     m_btnClose.setAttribute(Qt::WA_NoMousePropagation);
 
+    // The picture is drawn, not a widget: read by its file name.
+    SetAccessibleParts(this, QAccessible::Window, [this] {
+        std::vector<AccessiblePart> parts;
+        if (m_image.isNull()) return parts;
+        AccessiblePart picture;
+        picture.role = QAccessible::Graphic;
+        picture.strName = QFileInfo(m_strPath).fileName();
+        picture.rect = m_rcImage;
+        parts.push_back(std::move(picture));
+        return parts;
+    });
+
     resize(WorkArea().size());
     m_timerPad.setInterval(kPadTimerMs);
     connect(&m_timerPad, &QTimer::timeout, this, &CImagePreview::OnPadTimer);
@@ -55,6 +69,7 @@ bool CImagePreview::Open(const QString& strPath, int nIndex, std::int64_t nItemI
     m_nIndex = nIndex;
     m_nItemId = nItemId;
     m_strPath = strPath;
+    setAccessibleName(QFileInfo(strPath).fileName());
     m_bFitMode = true;
     m_image = QImage();
     m_imgScaled = QImage();

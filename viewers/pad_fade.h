@@ -1,5 +1,6 @@
 // The fade of an action pad or a player: the percentages it is rendered at,
-// 0, 3, ..., 99 coming in and 99, 96, ..., 0 going out.
+// 0, 3, ..., 99 coming in and 99, 96, ..., 0 going out; with reduced
+// motion only the end: 99 coming in, 0 going out.
 #pragma once
 
 #include <vector>
@@ -9,5 +10,5 @@ public:
     static constexpr int kStep = 3;
     static constexpr int kLast = 99;
 
-    static std::vector<int> Steps(bool bShow);
+    static std::vector<int> Steps(bool bShow, bool bReduced = false);
 };

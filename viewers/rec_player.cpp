@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <skin/motion.h>
 #include <uikit/ui_strings.h>
 
 #include "pad_fade.h"
@@ -51,12 +52,16 @@ CRecPlayer::CRecPlayer(IViewerHost* pHost, MediaEngineFactory engineFactory, Rec
     m_btnPlayPause.LoadImages(170, 172, 171);
     m_btnPlayPause.LoadImages(173, 175, 174, true);
     m_btnPlayPause.SetTipText(UiString(IDS_PLAY_PAUSE));
+    // Set B shows while playing.
+    m_btnPlayPause.SetAccessibleKind(CTransButton::kAccessibleToggle);
     m_btnStop.LoadImages(176, 178, 177);
     m_btnStop.SetTipText(UiString(IDS_STOP));
     m_btnClose.LoadImages(291, 290, 289);
     m_btnClose.SetTipText(UiString(IDS_CLOSE));
     m_btnKnob.LoadImages(182, 184, 183);
     m_btnKnob.SetTipText(UiString(IDS_PLAY_PROGRESS));
+    m_btnKnob.SetAccessibleKind(CTransButton::kAccessibleSlider);
+    m_editTitle.setAccessibleName(UiString(IDS_ACC_TITLE));
     LoadPngResource(kProgressFill, QString::fromLatin1(kResPng), &m_imgFill);
 
     m_btnPlayPause.move(CRecPlayerLayout::PlayPausePos(width));
@@ -123,6 +128,7 @@ bool CRecPlayer::Open(const QString& strPath, int nIndex, std::int64_t nItemId,
 
     m_strTitle = !strTitle.isEmpty() ? strTitle : QFileInfo(strPath).fileName();
     m_editTitle.setText(m_strTitle);
+    setAccessibleName(m_strTitle);
     // A long title shows its beginning.
     m_editTitle.setCursorPosition(0);
 
@@ -133,6 +139,7 @@ bool CRecPlayer::Open(const QString& strPath, int nIndex, std::int64_t nItemId,
     m_lblElapsed.setText(CRecPlayerLayout::TimeText(0));
     m_lblTotal.setText(CRecPlayerLayout::TimeText(0));
     m_btnKnob.move(CRecPlayerLayout::KnobPos(0));
+    m_btnKnob.SetAccessibleValue(0, 0);
     m_bPlaying = false;
     m_btnPlayPause.SetImageSet(false);
 
@@ -170,7 +177,7 @@ void CRecPlayer::SaveTitle() {
 
 void CRecPlayer::Fade(bool bShow) {
     m_vecLastFade.clear();
-    for (int percent : CPadFade::Steps(bShow)) {
+    for (int percent : CPadFade::Steps(bShow, MotionReduced())) {
         m_nPercent = percent;
         m_plug.Render(true, percent);
         m_vecLastFade.push_back(percent);
@@ -235,6 +242,8 @@ void CRecPlayer::OnProgressTimer() {
     m_lblTotal.setText(CRecPlayerLayout::TimeText(CRecPlayerLayout::WholeSeconds(m_dDuration)));
     m_nProgressX = CRecPlayerLayout::ProgressX(m_dPosition, m_dDuration);
     m_btnKnob.move(CRecPlayerLayout::KnobPos(m_nProgressX));
+    m_btnKnob.SetAccessibleValue(CRecPlayerLayout::WholeSeconds(m_dPosition),
+                                 CRecPlayerLayout::WholeSeconds(m_dDuration));
     const bool playing = m_pEngine->IsPlaying();
     if (playing != m_bPlaying) {
         m_bPlaying = playing;

@@ -1,11 +1,13 @@
 #include "text_preview.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <skin/accessibility.h>
 #include <skin/window_order.h>
 #include <uikit/ui_strings.h>
 
@@ -32,6 +34,8 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
     connect(&m_btnClose, &CTransButton::command, this, &CTextPreview::Close);
 
     m_scrollBar.LoadViewerImages();
+    SetAccessibleParts(this, QAccessible::Window,
+                       [this] { return std::vector<AccessiblePart>{ScrollBarPart(m_scrollBar)}; });
     m_frame->Painter().LoadBackground(kFramePicture);
 
     // The sheet takes the paper's size; without the paper, the size it has.
@@ -81,6 +85,9 @@ void CTextPreview::Open(const QString& strPath, int nIndex, std::int64_t nItemId
     m_nItemId = nItemId;
     m_strPath = strPath;
     m_strError.clear();
+    // Read by its file, as the window's title is the program's.
+    setAccessibleName(QFileInfo(strPath).fileName());
+    m_editText.setAccessibleName(accessibleName());
     // An unreadable file shows an empty sheet: the earlier capture's text
     // must not pass for this one's.
     const CaptureText text =

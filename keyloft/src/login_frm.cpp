@@ -1,5 +1,6 @@
 #include "login_frm.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <skin/accessibility.h>
 #include <skin/window_order.h>
 
 CLoginFrm::CLoginFrm(IKeyloft* pKeyloft, const CLoginTexts& texts, QWidget* parent)
@@ -42,6 +44,9 @@ CLoginFrm::CLoginFrm(IKeyloft* pKeyloft, const CLoginTexts& texts, QWidget* pare
     m_accountLabel.setGeometry(kAccountLabel);
     m_passwordLabel.setText(m_texts.m_strPassword);
     m_passwordLabel.setGeometry(kPasswordLabel);
+    // The labels name their fields for screen readers.
+    m_accountLabel.setBuddy(&m_account);
+    m_passwordLabel.setBuddy(&m_password);
     m_status.setGeometry(kStatusLine);
 
     auto textArea = [](const QRect& field) {
@@ -185,6 +190,11 @@ void CLoginFrm::SetStatus(const QString& text, QRgb color) {
     if (m_status.text() == text && m_status.Color() == color) return;
     m_status.setText(text);
     m_status.SetColor(color);
+    // A refusal is spoken at once, wherever the focus is.
+    if (color == kAlertColor && !text.isEmpty()) {
+        QAccessibleEvent alert(&m_status, QAccessible::Alert);
+        RaiseAccessibleEvent(&alert);
+    }
     Invalidate();
 }
 

@@ -111,6 +111,17 @@ TEST_F(AccountCardTest, AStatusLineOnThePasswordIsDrawnUnderTheSeparatorWithItsR
     EXPECT_EQ(changed(plain, card.LayeredImage(), card.rect()).first, 0);
 }
 
+TEST_F(AccountCardTest, WithReducedMotionTheCardAppearsAndGoesAtOnce) {
+    skintest::ScopedMotionSetting reduced(QStringLiteral("false\n"));
+    Show();
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(card.LastFade(), std::vector<int>{99});
+    EXPECT_EQ(card.LayeredAlpha(), 252);  // 99 %
+    QTest::keyClick(&card, Qt::Key_Escape);
+    EXPECT_EQ(card.LastFade(), std::vector<int>{0});
+    EXPECT_EQ(card.LayeredAlpha(), 0);
+}
+
 TEST_F(AccountCardTest, EscapeFadesItOutWithoutLoggingOut) {
     Show();
     QTest::keyClick(&card, Qt::Key_Escape);

@@ -120,4 +120,13 @@ TEST(ShowAnimation, HidingSlidesRightWhileFadingOut) {
     EXPECT_EQ(CShowAnimation::StartPoint(QRect(189, 36, 1536, 967), false), QPoint(189, 36));
 }
 
+TEST(ShowAnimation, WithReducedMotionOneStepMakesTheWholeMove) {
+    for (const bool bShow : {true, false}) {
+        int dx = 0;
+        for (const AnimationStep& step : CShowAnimation::Steps(bShow)) dx += step.nDx;
+        const std::vector<AnimationStep> expected = {{dx, bShow ? 100 : 0}};
+        EXPECT_EQ(CShowAnimation::Steps(bShow, true), expected) << bShow;
+    }
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "skin/accessibility.h"
 #include "skin/controls.h"
 
 CTransButton::CTransButton(int nId, QWidget* parent, const QString& windowText)
     : QWidget(parent), m_nId(nId), m_tooltip(this) {
+    InstallSkinAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setCursor(ButtonCursor());
@@ -76,6 +79,20 @@ void CTransButton::SetImageSet(bool useB) {
     if (m_bSetB == useB) return;
     m_bSetB = useB;
     SetState(m_bHover);
+    if (m_nAccessibleKind == kAccessibleToggle) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        RaiseAccessibleEvent(&event);
+    }
+}
+
+void CTransButton::SetAccessibleValue(double dValue, double dMaximum) {
+    if (dValue == m_dAccessibleValue && dMaximum == m_dAccessibleMaximum) return;
+    m_dAccessibleValue = dValue;
+    m_dAccessibleMaximum = dMaximum;
+    QAccessibleValueChangeEvent event(this, dValue);
+    RaiseAccessibleEvent(&event);
 }
 
 void CTransButton::SetCaptionColor(QRgb argb) { m_clrCaption.fill(argb); }

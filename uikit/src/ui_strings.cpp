@@ -22,7 +22,8 @@ const Table kTraditional = {
     u"同步失敗：%1", u"1 個內容無法下載", u"%1 個內容無法下載", u"重新登入",
     u"已登出 — 鑰匙圈未提供密碼", u"密碼儲存在只有您能讀取的檔案中",
     u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它", u"顯示 Quillory", u"立即同步", u"暫停同步",
-    u"恢復同步", u"登入時啟動", u"結束"};
+    u"恢復同步", u"登入時啟動", u"結束", u"擷取內容", u"共 %1 個擷取內容", u"圖片，%1",
+    u"文字剪輯，%1：%2", u"文字剪輯，%1", u"錄音「%1」，%2", u"標題"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -71,7 +72,14 @@ const Table kSimplified = {u"注销",
                            u"暂停同步",
                            u"恢复同步",
                            u"登录时启动",
-                           u"退出"};
+                           u"退出",
+                           u"捕获内容",
+                           u"共 %1 个捕获内容",
+                           u"图片，%1",
+                           u"文本剪辑，%1：%2",
+                           u"文本剪辑，%1",
+                           u"录音“%1”，%2",
+                           u"标题"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -121,7 +129,14 @@ const Table kEnglish = {u"Logout",
                         u"Pause syncing",
                         u"Resume syncing",
                         u"Start at login",
-                        u"Quit"};
+                        u"Quit",
+                        u"Captures",
+                        u"%1 captures",
+                        u"Picture, %1",
+                        u"Text clip, %1: %2",
+                        u"Text clip, %1",
+                        u"Recording '%1', %2",
+                        u"Title"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

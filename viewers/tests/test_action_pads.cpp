@@ -22,6 +22,7 @@
 #include <uikit/ui_strings.h>
 
 #include "fake_pad_host.h"
+#include "skin_test_util.h"
 
 namespace {
 
@@ -130,6 +131,18 @@ TEST_F(PadTest, ShowingAndHidingFadeAndRecordTheSide) {
     EXPECT_TRUE(pad.IsFromPanel());
     EXPECT_EQ(pad.LastFade(), CPadFade::Steps(false));
     EXPECT_EQ(pad.pos(), at);
+}
+
+TEST_F(PadTest, WithReducedMotionAPadAppearsAndGoesAtOnce) {
+    skintest::ScopedMotionSetting reduced(QStringLiteral("false\n"));
+    CMenuPad pad(nullptr, &m_host);
+    pad.ShowPad(true, false);
+    EXPECT_TRUE(pad.isVisible());
+    EXPECT_EQ(pad.LastFade(), std::vector<int>{99});
+    EXPECT_EQ(pad.LayeredAlpha(), GdiPlug::ConstantAlpha(99));
+    pad.ShowPad(false, false);
+    EXPECT_FALSE(pad.isVisible());
+    EXPECT_EQ(pad.LastFade(), std::vector<int>{0});
 }
 
 TEST_F(PadTest, BesideAViewerThePadGoesAboutFiveSecondsAfterThePointerLeft) {

@@ -54,6 +54,9 @@ class CTransButton : public QWidget {
 
 public:
     enum { kNormal = 0, kHover = 1, kPressed = 2 };
+    // What a screen reader is told the button is: a push button, a toggle
+    // whose set B is its on state, or a slider with the value its owner gives.
+    enum AccessibleKind { kAccessiblePush, kAccessibleToggle, kAccessibleSlider };
     static constexpr QRgb kDefaultCaptionColor = 0xFDFDFDFD;
     static constexpr int kTipDelayMs = 400;
 
@@ -77,6 +80,14 @@ public:
     void SetState(bool hover);
     void SetImageSet(bool useB);
     bool IsSetB() const { return m_bSetB; }
+
+    // Before the button is first shown to assistive technology.
+    void SetAccessibleKind(AccessibleKind kind) { m_nAccessibleKind = kind; }
+    AccessibleKind GetAccessibleKind() const { return m_nAccessibleKind; }
+    // A slider's value and maximum; a change is announced.
+    void SetAccessibleValue(double dValue, double dMaximum);
+    double AccessibleValue() const { return m_dAccessibleValue; }
+    double AccessibleMaximum() const { return m_dAccessibleMaximum; }
 
     void SetCaptionColor(QRgb argb);
     void SetCaptionColor(int state, QRgb argb);
@@ -129,6 +140,9 @@ private:
     CSkinTip m_tooltip;
     QTimer m_tipTimer;
     int m_nAngle = 0;
+    AccessibleKind m_nAccessibleKind = kAccessiblePush;
+    double m_dAccessibleValue = 0;
+    double m_dAccessibleMaximum = 0;
 };
 
 // A read-only multi-line text box whose background is cut from the parent's

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "skin/motion.h"
 #include <skin/window_order.h>
 
 int main(int argc, char** argv) {
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QuietenRaiseWarnings();
+    // The desktop of whoever runs the tests does not choose the animations.
+    SetMotionSettingReader([] { return std::optional<QString>(); });
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

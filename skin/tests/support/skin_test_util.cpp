@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "skin/motion.h"
+
 namespace skintest {
 
 QImage Solid(int w, int h, QRgb argb) {
@@ -40,6 +42,14 @@ void DoublePress(QWidget* widget, QPoint pos) {
 void Leave(QWidget* widget) {
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(widget, &event);
+}
+
+ScopedMotionSetting::ScopedMotionSetting(const QString& value) {
+    SetMotionSettingReader([value] { return std::optional<QString>(value); });
+}
+
+ScopedMotionSetting::~ScopedMotionSetting() {
+    SetMotionSettingReader([] { return std::optional<QString>(); });
 }
 
 }  // namespace skintest

@@ -28,4 +28,14 @@ QRect BoundsOf(const QImage& image, Pred pred) {
     return bounds;
 }
 
+// While it lives the desktop's animation setting reads as given ("false":
+// reduced motion); afterwards as unreadable again, as the test main set it.
+class ScopedMotionSetting {
+public:
+    explicit ScopedMotionSetting(const QString& value);
+    ~ScopedMotionSetting();
+    ScopedMotionSetting(const ScopedMotionSetting&) = delete;
+    ScopedMotionSetting& operator=(const ScopedMotionSetting&) = delete;
+};
+
 }  // namespace skintest

@@ -1,4 +1,4 @@
-// The interface language and the UI string table: forty-nine texts in three
+// The interface language and the UI string table: fifty-six texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -61,7 +61,15 @@ enum UiStringId {
     IDS_TRAY_RESUME = 46,
     IDS_TRAY_START_AT_LOGIN = 47,
     IDS_TRAY_QUIT = 48,
-    kUiStringCount = 49
+    // What a screen reader reads of the item panel and the audio player.
+    IDS_ACC_CAPTURES = 55,       // the panel's name
+    IDS_ACC_CAPTURE_COUNT = 50,  // %1 how many captures the panel holds
+    IDS_ACC_PICTURE = 51,        // %1 the time shown under the card
+    IDS_ACC_TEXT_CLIP = 52,      // %1 the time, %2 the clip's first words
+    IDS_ACC_TEXT_UNREAD = 53,    // %1 the time; the clip could not be read
+    IDS_ACC_RECORDING = 54,      // %1 the title, %2 the time
+    IDS_ACC_TITLE = 55,          // the audio player's title field
+    kUiStringCount = 56
 };
 
 inline constexpr int kLangTraditional = 1028;

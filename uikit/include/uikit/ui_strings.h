@@ -62,7 +62,7 @@ enum UiStringId {
     IDS_TRAY_START_AT_LOGIN = 47,
     IDS_TRAY_QUIT = 48,
     // What a screen reader reads of the item panel and the audio player.
-    IDS_ACC_CAPTURES = 55,       // the panel's name
+    IDS_ACC_CAPTURES = 49,       // the panel's name
     IDS_ACC_CAPTURE_COUNT = 50,  // %1 how many captures the panel holds
     IDS_ACC_PICTURE = 51,        // %1 the time shown under the card
     IDS_ACC_TEXT_CLIP = 52,      // %1 the time, %2 the clip's first words

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,9 +84,17 @@ protected:
     pid_t m_childPid = 0;
     std::time_t m_before = 0, m_after = 0;
 
+    // The clock the handler stamps its report with: time() reads a coarser one, which may
+    // still show the last second when the report already has the next.
+    static std::time_t Now() {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec;
+    }
+
     // Installs the reporter in a child, then runs the fault.
     void CrashWith(void (*fault)()) {
-        m_before = std::time(nullptr);
+        m_before = Now();
         m_nStatus = RunInChild([&] {
             InstallRecord record(U16(m_folder));
             if (crInstall(&record.info()) != 0) return 90;
@@ -93,7 +102,7 @@ protected:
             fault();
             return 91;
         });
-        m_after = std::time(nullptr);
+        m_after = Now();
     }
 
     // The one report the child left; fails the test unless there is exactly one.

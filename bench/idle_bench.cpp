@@ -34,6 +34,7 @@
 #include "viewers/capture_export.h"
 #include "viewers/image_preview.h"
 #include "viewers/text_preview.h"
+#include <skin/window_order.h>
 
 #include "bench_captures.h"
 #include "bench_clock.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    QuietenRaiseWarnings();
 
     {
         QuilloryDlgServices services;

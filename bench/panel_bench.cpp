@@ -34,6 +34,7 @@
 #include <shell/sync_worker.h>
 #include <shell/tidewell_client.h>
 #include <skin/scrollbar.h>
+#include <skin/window_order.h>
 #include <tidewell/tidewell.h>
 
 #include "bench_captures.h"
@@ -270,6 +271,7 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    QuietenRaiseWarnings();
 
     char pattern[] = "/tmp/panel_bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr) {

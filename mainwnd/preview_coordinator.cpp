@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include <QGuiApplication>
 #include <QWidget>
 
+#include "viewers/capture_export.h"
 #include "viewers/image_preview.h"
 #include "viewers/menu_pad.h"
 #include "viewers/more_menu_pad.h"
@@ -69,6 +71,36 @@ void CPreviewCoordinator::OpenItem(int nIndex) {
         default:
             break;
     }
+}
+
+void CPreviewCoordinator::DeleteItems(const std::vector<int>& vecIndexes) {
+    std::vector<std::pair<int, std::int64_t>> items;
+    for (const int index : vecIndexes) items.emplace_back(index, m_items.FileIdAt(index));
+    HideActionPads();
+    for (const auto& [nIndex, nItemId] : items) {
+        const int index = ResolveItem(nIndex, nItemId);
+        if (index < 0) continue;
+        DeleteItem(index);
+        RepaintPanel();
+    }
+}
+
+void CPreviewCoordinator::CopyItem(int nIndex) {
+    if (m_items.Item(nIndex) == nullptr) return;
+    MarkItemCopied(nIndex);
+    CopyCaptureToClipboard(ItemPath(nIndex), QGuiApplication::clipboard());
+    RepaintPanel();
+}
+
+bool CPreviewCoordinator::PlayPauseItem(int nIndex) {
+    const PreviewItem* item = m_items.Item(nIndex);
+    if (item == nullptr || item->m_nKind != kKindRecording) return false;
+    if (m_pRecPlayer->HasMedia() && m_pRecPlayer->ItemId() == item->m_nFileId) {
+        m_pRecPlayer->OnPlayPause();
+        return false;
+    }
+    OpenItem(nIndex);
+    return m_pRecPlayer->HasMedia() && m_pRecPlayer->ItemId() == item->m_nFileId;
 }
 
 void CPreviewCoordinator::CloseViewersOf(std::int64_t nFileId) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QRect>
 #include <QSize>
@@ -59,6 +60,15 @@ public:
     // Opens the item in its viewer when its content is ready, closing the
     // viewer shown before.
     void OpenItem(int nIndex);
+    // The keyboard's ways to the pads' commands, on positions in the list as
+    // the panel shows it. DeleteItems deletes as the list pad's Delete does
+    // (each item found again by its id at its turn); CopyItem copies as the
+    // single pad's Copy does.
+    void DeleteItems(const std::vector<int>& vecIndexes);
+    void CopyItem(int nIndex);
+    // Plays or pauses the recording when the player has it, else opens it
+    // in the player (which plays it); true when it was opened.
+    bool PlayPauseItem(int nIndex);
     // The item's tag in the data set (a recording's title); empty when none.
     QString ItemTag(int nIndex) const;
     // Closes the viewers that show the capture nFileId.

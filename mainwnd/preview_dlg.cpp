@@ -4,25 +4,32 @@
 #include <ctime>
 
 #include <QAccessible>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 
+#include <skin/window_order.h>
 #include <skin/window_timers.h>
 #include <tidewell/tidewell.h>
 #include <uikit/drawing_resources.h>
 #include <uikit/item_kind.h>
 #include <uikit/ui_strings.h>
 
+#include "capture_drag.h"
 #include "card_accessibility.h"
+#include "panel_keys.h"
 #include "picture_loader.h"
 #include "thumbnail_cache.h"
 
 namespace {
 
 constexpr unsigned kNameCapacity = 260;
+constexpr QRgb kFocusRingColor = 0xFF7FC8FF;
 
 QString FromU16(const char16_t* text) { return QString::fromUtf16(text); }
 
@@ -225,6 +232,35 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
     }
     // A picture whose file is gone waits too; it is known only once drawn.
     for (int i = first; i < end; ++i) WakeSpinnerFor(*m_items.Item(i)->m_pCell);
+    if (IsKeyboardFocusShown()) DrawFocusRing(dc);
+}
+
+QRect CPreviewDlg::FocusRingRect() const {
+    const int selected = m_items.FirstSelected();
+    if (selected >= 0 && m_layout.IsDrawn(selected))
+        return CPanelLayout::PictureRect(m_layout.CellOrigin(selected), m_bWide)
+            .adjusted(3, 3, -4, -4);
+    return QRect(QPoint(0, 0), size()).adjusted(1, 1, -2, -2);
+}
+
+void CPreviewDlg::DrawFocusRing(QPainter& dc) const {
+    // Inside the card's edge, since narrow cards fill the panel's width: a
+    // thin dotted line in a light accent, leaving the selected look as it is.
+    dc.save();
+    dc.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen{QColor::fromRgba(kFocusRingColor)};
+    pen.setWidth(1);
+    pen.setStyle(Qt::DotLine);
+    dc.setPen(pen);
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRect(FocusRingRect());
+    dc.restore();
+}
+
+void CPreviewDlg::ShowKeyboardFocus(bool bShow) {
+    if (m_bKeyboardFocus == bShow) return;
+    m_bKeyboardFocus = bShow;
+    Redraw();
 }
 
 int CPreviewDlg::DrawnItemIndex(size_t slot) const {
@@ -390,14 +426,23 @@ void CPreviewDlg::RaiseOnSelectedCard(QAccessible::Event type) {
 void CPreviewDlg::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
     setFocus(Qt::MouseFocusReason);
+    ShowKeyboardFocus(false);
     const QPoint pt = e->position().toPoint();
     if (m_scrollBar.OnLButtonDown(pt)) {
         Redraw();
         return;
     }
     const int index = HitItem(pt);
+    m_nPressItemId = m_items.FileIdAt(index);
+    m_nSelectOnReleaseId = 0;
     if (index >= 0) {
-        m_items.SelectItem(index, e->modifiers() & Qt::ControlModifier);
+        const bool keep = e->modifiers() & Qt::ControlModifier;
+        // A press on a card of a multiple selection may start dragging all
+        // of it; only a click without a drag makes it the one selected.
+        if (!keep && m_items.Item(index)->m_pCell->m_bSelected && m_items.Selected().size() > 1)
+            m_nSelectOnReleaseId = m_nPressItemId;
+        else
+            m_items.SelectItem(index, keep);
         UpdateHover(pt);
         Redraw();
     }
@@ -413,10 +458,25 @@ void CPreviewDlg::mouseMoveEvent(QMouseEvent* e) {
     }
     if (e->buttons() & Qt::LeftButton) {
         if (!m_bDragging) {
-            if (m_ptPress.y() != 0 && CPanelLayout::DragStarts(m_ptPress.y(), pt.y())) {
-                setCursor(ItemCursor());
-                m_bDragging = true;
-                m_ptLastDrag = pt;
+            const int pressed = m_items.FindItem(m_nPressItemId);
+            switch (CPressGesture::Decide(m_ptPress, pt, m_nPressItemId != 0 && pressed >= 0)) {
+                case PressMove::kDragOut: {
+                    const QPoint hot = m_ptPress;
+                    // The drag ends with the button's release, seen by the drag only.
+                    m_ptPress = QPoint();
+                    m_nPressItemId = 0;
+                    m_nSelectOnReleaseId = 0;
+                    DragItemsOut(pressed, hot);
+                    break;
+                }
+                case PressMove::kScroll:
+                    setCursor(ItemCursor());
+                    m_bDragging = true;
+                    m_nSelectOnReleaseId = 0;
+                    m_ptLastDrag = pt;
+                    break;
+                case PressMove::kUndecided:
+                    break;
             }
             return;
         }
@@ -446,12 +506,63 @@ void CPreviewDlg::mouseReleaseEvent(QMouseEvent* e) {
         }
         return;
     }
+    if (m_nSelectOnReleaseId != 0) {
+        m_items.SelectItem(m_items.FindItem(m_nSelectOnReleaseId), false);
+        m_nSelectOnReleaseId = 0;
+        Redraw();
+    }
     if (m_bDragging) {
         m_bDragging = false;
         unsetCursor();
         return;
     }
     if (m_scrollBar.OnLButtonUp(e->position().toPoint())) Redraw();
+}
+
+Qt::DropAction CPreviewDlg::DragItemsOut(int nIndex, const QPoint& ptHot) {
+    const PreviewItem* pressed = m_items.Item(nIndex);
+    if (pressed == nullptr) return Qt::IgnoreAction;
+    const std::vector<int> indexes =
+        pressed->m_pCell->m_bSelected ? m_items.Selected() : std::vector<int>{nIndex};
+    std::vector<CaptureDragItem> captures;
+    for (const int i : indexes) {
+        const PreviewItem* item = m_items.Item(i);
+        // A capture still downloading, or on its way out, has no file to give.
+        if (!item->m_pCell->m_bLoaded || item->m_nRemove != 0) continue;
+        captures.push_back({item->m_strLocalPath, item->m_nKind});
+    }
+    std::unique_ptr<QMimeData> data = MakeCaptureMimeData(captures);
+    if (data == nullptr) return Qt::IgnoreAction;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    const QPixmap pixmap = DragPixmap(nIndex);
+    drag->setPixmap(pixmap);
+    const QRect card = CPanelLayout::PictureRect(m_layout.CellOrigin(nIndex), m_bWide);
+    const QPoint hot =
+        card.contains(ptHot) ? ptHot - card.topLeft() : card.center() - card.topLeft();
+    drag->setHotSpot(hot * pixmap.width() / std::max(card.width(), 1));
+    const QPointer<CPreviewDlg> alive(this);
+    const Qt::DropActions offered = Qt::CopyAction;
+    const Qt::DropAction action =
+        m_fnRunDrag ? m_fnRunDrag(drag, offered) : drag->exec(offered, Qt::CopyAction);
+    if (alive) Redraw();
+    return action;
+}
+
+QPixmap CPreviewDlg::DragPixmap(int nIndex) const {
+    const PreviewItem* item = m_items.Item(nIndex);
+    if (item == nullptr) return {};
+    const QRect card = CPanelLayout::PictureRect(QPoint(0, 0), m_bWide);
+    QImage image(card.right() + 1, card.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter dc(&image);
+        dc.setFont(font());
+        item->m_pCell->Draw(dc, 0, 0, item->m_strTime);
+    }
+    // Smaller than the card, so the drop place stays in sight.
+    return QPixmap::fromImage(
+        image.copy(card).scaledToWidth(card.width() * 2 / 3, Qt::SmoothTransformation));
 }
 
 void CPreviewDlg::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -479,17 +590,55 @@ void CPreviewDlg::wheelEvent(QWheelEvent* e) {
 }
 
 void CPreviewDlg::keyPressEvent(QKeyEvent* e) {
-    const int key = e->key();
-    if (key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down)
-        return QWidget::keyPressEvent(e);
     LayOut();
-    const int target = CPanelLayout::ArrowTarget(key, m_items.FirstSelected(), m_items.Count(),
-                                                 m_layout.Columns());
-    if (target < 0) return;
-    m_layout.ScrollForTarget(target);
-    m_items.SelectItem(target, e->modifiers() & Qt::ControlModifier);
-    LayOut();
-    UpdateHover(QPoint(0, 0));
+    const int first = m_items.FirstSelected();
+    PanelKeyState state;
+    state.nCount = m_items.Count();
+    state.nFirstSelected = first;
+    state.nSelectedCount = static_cast<int>(m_items.Selected().size());
+    state.nColumns = m_layout.Columns();
+    state.nPerScreen = m_layout.PerScreen();
+    if (const PreviewItem* item = m_items.Item(first)) state.nFirstSelectedKind = item->m_nKind;
+    const PanelKeyCommand command = CPanelKeys::ForKey(e->key(), e->modifiers(), state);
+    if (command.action == PanelKeyAction::kNone) return QWidget::keyPressEvent(e);
+    ShowKeyboardFocus(true);
+    RunKeyCommand(command);
+}
+
+void CPreviewDlg::RunKeyCommand(const PanelKeyCommand& command) {
+    switch (command.action) {
+        case PanelKeyAction::kNone:
+        case PanelKeyAction::kStay:
+            break;
+        case PanelKeyAction::kSelect:
+            m_layout.ScrollForTarget(command.nTarget);
+            m_items.SelectItem(command.nTarget, command.bKeep);
+            LayOut();
+            UpdateHover(QPoint(0, 0));
+            break;
+        case PanelKeyAction::kSelectAll:
+            for (int i = 0; i < m_items.Count(); ++i) m_items.SelectItem(i, i > 0);
+            break;
+        case PanelKeyAction::kClearSelection:
+            m_items.ClearSelection();
+            break;
+        case PanelKeyAction::kOpen:
+            m_pCoordinator->OpenItem(command.nTarget);
+            break;
+        case PanelKeyAction::kDelete:
+            m_pCoordinator->DeleteItems(m_items.Selected());
+            break;
+        case PanelKeyAction::kCopy:
+            m_pCoordinator->CopyItem(command.nTarget);
+            break;
+        case PanelKeyAction::kPlayPause:
+            // The player opened takes the keyboard; the next Space should pause.
+            if (m_pCoordinator->PlayPauseItem(command.nTarget)) {
+                ActivateWindow(*window());
+                setFocus(Qt::OtherFocusReason);
+            }
+            break;
+    }
     Redraw();
 }
 
@@ -502,6 +651,12 @@ void CPreviewDlg::resizeEvent(QResizeEvent* e) {
 
 void CPreviewDlg::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
+    const Qt::FocusReason reason = e->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        ShowKeyboardFocus(true);
+    else if (reason == Qt::MouseFocusReason)
+        ShowKeyboardFocus(false);
     // A screen reader follows the focus to the card the keys act on.
     RaiseOnSelectedCard(QAccessible::Focus);
 }

@@ -19,11 +19,13 @@
 #include <skin/scrollbar.h>
 #include <uikit/preview_items.h>
 
+#include "panel_keys.h"
 #include "panel_layout.h"
 #include "preview_coordinator.h"
 #include "preview_item_list.h"
 
 class CPictureLoader;
+class QDrag;
 class CThumbnailCache;
 class ISyncDataSet;
 class QPainter;
@@ -103,6 +105,24 @@ public:
     CSkinScrollBar& ScrollBar() { return m_scrollBar; }
     CPictureLoader& Loader() { return *m_pLoader; }
     bool IsDragging() const { return m_bDragging; }
+    // Whether the keyboard focus is drawn: the panel has the focus and it came
+    // from the keyboard (Tab or a key), not from a click.
+    bool IsKeyboardFocusShown() const { return m_bKeyboardFocus && hasFocus(); }
+    // The panel rectangle of the focus ring: just inside the first selected
+    // card's picture, or inside the panel's edge when nothing drawn is selected.
+    QRect FocusRingRect() const;
+
+    // Runs a drag of captures out of the panel with the actions the panel
+    // offers (copy only: captures never leave the data folder by a drop) and
+    // says what the drop did. The default is QDrag::exec; tests put their own
+    // drop target here.
+    using DragRunner = std::function<Qt::DropAction(QDrag* pDrag, Qt::DropActions actions)>;
+    void SetDragRunner(DragRunner runner) { m_fnRunDrag = std::move(runner); }
+    // Drags the item out with the rest of the selection when it is selected;
+    // the drop's action (Qt::IgnoreAction when nothing was offered).
+    Qt::DropAction DragItemsOut(int nIndex, const QPoint& ptHot = {});
+    // The card's picture as the drag shows it.
+    QPixmap DragPixmap(int nIndex) const;
 
     // The created time t (seconds since 1970) as shown under an item, in
     // local time: "%m/%d %H:%M" this year, "%m/%d/%Y %H:%M" other years.
@@ -124,6 +144,9 @@ protected:
 
 private:
     void Redraw();
+    void RunKeyCommand(const PanelKeyCommand& command);
+    void ShowKeyboardFocus(bool bShow);
+    void DrawFocusRing(QPainter& dc) const;
     // Lays the list out for the current size, count and offset.
     void LayOut();
     void DrawCells(QPainter& dc);
@@ -155,6 +178,12 @@ private:
     QPoint m_ptPress;  // y 0: no press
     QPoint m_ptLastDrag;
     bool m_bDragging = false;
+    bool m_bKeyboardFocus = false;
+    // The card under the press (0: none), and one already selected that a
+    // click alone (no drag) makes the only selected one on release.
+    std::int64_t m_nPressItemId = 0;
+    std::int64_t m_nSelectOnReleaseId = 0;
+    DragRunner m_fnRunDrag;
     bool m_bWide = false;
     bool m_bSpinning = false;
     bool m_bRemovalPosted = false;

@@ -1,5 +1,6 @@
 #include "quillory_dlg.h"
 
+#include <iterator>
 #include <utility>
 
 #include <QAccessible>
@@ -97,6 +98,11 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     m_pPreview = new CPreviewDlg(this, m_services.pDataSet, [this] { m_syncDriver.OnRequest(); });
     m_pSnapshotWnd = new CShadowDlg(this);
     m_pPreview->show();
+    // Tab goes from the captures to the header's buttons as they read, the
+    // lower row first.
+    QWidget* const order[] = {m_pPreview, m_pDisplayMode, m_pAccount,
+                              m_pSync,    m_pMinimise,    m_pClose};
+    for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
     const QImage icon = LoadPicture(kIcon, kResIco);
     if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
@@ -133,6 +139,7 @@ CTransButton* CQuilloryDlg::MakeButton(int nId, int nTipId, unsigned normal, uns
     button->LoadImages(normal, hover, pressed);
     button->SetTipText(UiString(nTipId));
     button->setAccessibleName(UiString(nTipId));
+    button->SetKeyboardFocusable(true);
     connect(button, &CTransButton::command, this, &CQuilloryDlg::OnCommand);
     return button;
 }

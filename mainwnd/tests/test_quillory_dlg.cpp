@@ -1,6 +1,7 @@
 // The main window offscreen: where it stands in both modes, its buttons,
 // shadow and slide, its picture, the keys that must not close it, closing,
 // minimising, and dragging by the header.
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -247,6 +248,35 @@ TEST_F(MainWindowTest, EscapeAndEnterNeverCloseIt) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(dlg.IsEnded());
+}
+
+TEST_F(MainWindowTest, TabGoesFromTheCapturesToTheHeaderButtonsWhichSpacePresses) {
+    dlg.OnInitDialog();
+    FinishShow();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.Panel()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(dlg.Panel()->hasFocus());
+    // The lower row as it reads, then the upper one.
+    const int order[] = {CQuilloryDlg::IDC_DISPLAY_MODE, CQuilloryDlg::IDC_ACCOUNT,
+                         CQuilloryDlg::IDC_SYNC, CQuilloryDlg::IDC_MINIMISE,
+                         CQuilloryDlg::IDC_CLOSE};
+    for (const int id : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), dlg.Button(id)) << id;
+    }
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    CTransButton* mode = dlg.Button(CQuilloryDlg::IDC_DISPLAY_MODE);
+    ASSERT_EQ(QApplication::focusWidget(), mode);
+    // The ring shows in the window's picture, along the button's top edge.
+    ASSERT_TRUE(mode->IsFocusRingShown());
+    const QImage& frame = dlg.ComposeFrame();
+    int dots = 0;
+    for (int x = mode->x(); x < mode->x() + mode->width(); ++x)
+        if (frame.pixel(x, mode->y()) == CTransButton::kFocusRingColor) ++dots;
+    EXPECT_GE(dots, mode->width() / 4);
+    QTest::keyClick(mode, Qt::Key_Space);
+    EXPECT_TRUE(dlg.IsWide());
 }
 
 TEST_F(MainWindowTest, TheCloseButtonSlidesTheWindowOutAndEndsTheRun) {

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -141,6 +142,18 @@ void CTransButton::DrawInto(QPainter& dc, int x, int y) const {
         }
     }
 
+    if (IsFocusRingShown()) {
+        // Inside the button's own rectangle: the owner redraws only that.
+        dc.save();
+        dc.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen{QColor::fromRgba(kFocusRingColor)};
+        pen.setStyle(Qt::DotLine);
+        dc.setPen(pen);
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(x, y, width() - 1, height() - 1);
+        dc.restore();
+    }
+
     if (m_strCaption.isEmpty()) return;
     if (m_pImage == nullptr) {
         if (m_bPressed)
@@ -224,4 +237,34 @@ void CTransButton::mouseReleaseEvent(QMouseEvent* event) {
         }
     }
     event->accept();
+}
+
+void CTransButton::SetKeyboardFocusable(bool bFocusable) {
+    setFocusPolicy(bFocusable ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void CTransButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool press = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    const bool plain = (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == 0;
+    if (!press || !plain || event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit command(m_nId);
+}
+
+void CTransButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    m_bKeyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                       reason == Qt::ShortcutFocusReason;
+    InvalidateOwner(this);
+}
+
+void CTransButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_bKeyboardFocus = false;
+    InvalidateOwner(this);
 }

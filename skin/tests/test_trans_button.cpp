@@ -3,12 +3,15 @@
 #include <cmath>
 #include <ostream>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "skin/controls.h"
@@ -143,6 +146,67 @@ TEST_F(ButtonTest, PressMoveOffReleaseSendsNothingAndReturnsToNormal) {
     EXPECT_FALSE(button.IsPressed());
     EXPECT_EQ(button.State(), CTransButton::kNormal);
     EXPECT_EQ(Compose(button).pixel(5, 5), kRed);
+}
+
+TEST_F(ButtonTest, TabReachesOnlyAKeyboardButtonWhichEnterAndSpacePressOnce) {
+    QSignalSpy commands(&button, &CTransButton::command);
+    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus) << "pads and players keep their keys";
+    button.SetKeyboardFocusable(true);
+    EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool presses;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, true},  {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, Qt::NoModifier, true},   {Qt::Key_Return, Qt::ControlModifier, false},
+        {Qt::Key_Space, Qt::AltModifier, false}, {Qt::Key_A, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        commands.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(&button, &press);
+        EXPECT_EQ(commands.count(), c.presses ? 1 : 0) << std::hex << c.key;
+        EXPECT_EQ(press.isAccepted(), c.presses) << "others go on to the owner";
+        if (c.presses) {
+            EXPECT_EQ(commands.first().first().toInt(), 1013);
+        }
+    }
+    // A held key repeats nothing.
+    commands.clear();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QCoreApplication::sendEvent(&button, &repeat);
+    EXPECT_EQ(commands.count(), 0);
+}
+
+TEST_F(ButtonTest, AFocusRingShowsOnlyForTheKeyboardsFocus) {
+    GiveThreeLooks();
+    button.SetKeyboardFocusable(true);
+    parent.show();
+    QApplication::setActiveWindow(&parent);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    auto ringDots = [this] {
+        const QImage image = Compose(button);
+        int dots = 0;
+        for (int x = 5; x < 15; ++x)
+            if (image.pixel(x, 5) == CTransButton::kFocusRingColor) ++dots;
+        return dots;
+    };
+    // The window gave its only focusable control the focus on activation.
+    button.clearFocus();
+    EXPECT_EQ(ringDots(), 0);
+    button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_TRUE(button.IsFocusRingShown());
+    EXPECT_GE(ringDots(), 3);
+    // The picture still shows inside the ring.
+    EXPECT_TRUE(IsRed(Compose(button).pixel(10, 10)));
+    button.clearFocus();
+    EXPECT_EQ(ringDots(), 0);
+    button.setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(button.IsFocusRingShown());
+    EXPECT_EQ(ringDots(), 0);
 }
 
 TEST_F(ButtonTest, ImageSetBReplacesTheShownPicture) {

@@ -94,6 +94,12 @@ public:
     void SetAngle(int degrees) { m_nAngle = degrees; }
     int Angle() const { return m_nAngle; }
 
+    // Lets Tab reach the button; Enter, Return or Space then press it. A
+    // dotted ring shows the focus when the keyboard brought it there.
+    void SetKeyboardFocusable(bool bFocusable);
+    bool IsFocusRingShown() const { return m_bKeyboardFocus && hasFocus(); }
+    static constexpr QRgb kFocusRingColor = 0xFF7FC8FF;
+
     void DrawInto(QPainter& dc, int x, int y) const;
 
     // The turn used for a picture of w × h drawn at (x, y).
@@ -118,6 +124,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     using ImageSet = std::array<std::unique_ptr<QImage>, 3>;
@@ -143,6 +152,7 @@ private:
     AccessibleKind m_nAccessibleKind = kAccessiblePush;
     double m_dAccessibleValue = 0;
     double m_dAccessibleMaximum = 0;
+    bool m_bKeyboardFocus = false;
 };
 
 // A read-only multi-line text box whose background is cut from the parent's

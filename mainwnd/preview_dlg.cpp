@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 
+#include <skin/controls.h>
 #include <skin/window_order.h>
 #include <skin/window_timers.h>
 #include <tidewell/tidewell.h>
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr unsigned kNameCapacity = 260;
-constexpr QRgb kFocusRingColor = 0xFF7FC8FF;
 
 QString FromU16(const char16_t* text) { return QString::fromUtf16(text); }
 
@@ -239,16 +239,16 @@ QRect CPreviewDlg::FocusRingRect() const {
     const int selected = m_items.FirstSelected();
     if (selected >= 0 && m_layout.IsDrawn(selected))
         return CPanelLayout::PictureRect(m_layout.CellOrigin(selected), m_bWide)
-            .adjusted(3, 3, -4, -4);
+            .adjusted(6, 6, -7, -7);
     return QRect(QPoint(0, 0), size()).adjusted(1, 1, -2, -2);
 }
 
 void CPreviewDlg::DrawFocusRing(QPainter& dc) const {
-    // Inside the card's edge, since narrow cards fill the panel's width: a
-    // thin dotted line in a light accent, leaving the selected look as it is.
+    // Inside the card, clear of its selected border (narrow cards fill the
+    // panel's width): the buttons' thin dotted ring.
     dc.save();
     dc.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen{QColor::fromRgba(kFocusRingColor)};
+    QPen pen{QColor::fromRgba(CTransButton::kFocusRingColor)};
     pen.setWidth(1);
     pen.setStyle(Qt::DotLine);
     dc.setPen(pen);

@@ -186,6 +186,11 @@ TEST_F(AccessibilityTreeTest, SelectionAndFocusAreAnnouncedOnTheCard) {
     QTest::keyClick(panel, Qt::Key_Right);
     EXPECT_EQ(events.NamesOf(QAccessible::Selection), QStringList{Card(kKindText)});
     EXPECT_EQ(events.NamesOf(QAccessible::Focus), QStringList{Card(kKindText)});
+    events.Clear();
+    QTest::keyClick(panel, Qt::Key_End);
+    EXPECT_EQ(events.NamesOf(QAccessible::Selection), QStringList{Card(kKindRecording)});
+    EXPECT_EQ(events.NamesOf(QAccessible::Focus), QStringList{Card(kKindRecording)});
+    QTest::keyClick(panel, Qt::Key_Left);  // back to the text clip
 
     // A click on the card already selected announces nothing new.
     events.Clear();

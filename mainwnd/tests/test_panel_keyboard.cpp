@@ -208,11 +208,11 @@ TEST_F(PanelKeyboardTest, TheFocusRingShowsForTheKeyboardOnlyAroundTheSelectedCa
     const QRect card = CPanelLayout::PictureRect(panel->Layout().CellOrigin(0), false);
     const QRect ring = panel->FocusRingRect();
     EXPECT_TRUE(card.contains(ring));
-    EXPECT_GT(ring.width(), card.width() - 10);
+    EXPECT_GT(ring.width(), card.width() - 16);
     auto dotsOnLeftEdge = [&](const QImage& frame) {
         int dots = 0;
         for (int y = ring.top(); y <= ring.bottom(); ++y)
-            if (frame.pixel(ring.left(), y) == 0xFF7FC8FF) ++dots;
+            if (frame.pixel(ring.left(), y) == CTransButton::kFocusRingColor) ++dots;
         return dots;
     };
     // Dotted: about every other pixel.

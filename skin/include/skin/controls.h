@@ -98,7 +98,8 @@ public:
     // dotted ring shows the focus when the keyboard brought it there.
     void SetKeyboardFocusable(bool bFocusable);
     bool IsFocusRingShown() const { return m_bKeyboardFocus && hasFocus(); }
-    static constexpr QRgb kFocusRingColor = 0xFF7FC8FF;
+    // A mid blue: it shows on the light header and on the dark recording cards.
+    static constexpr QRgb kFocusRingColor = 0xFF2F80E0;
 
     void DrawInto(QPainter& dc, int x, int y) const;
 

@@ -1,5 +1,14 @@
 # The project's two ways of adding things: a shared library of its own, and a folder of tests.
 
+# The project's libraries are private to its programs: installed out of the linker's search path
+# (as Debian wants libraries no other package links), and found through the programs' run path.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(QUILLORY_LIBRARY_DESTINATION lib/${CMAKE_LIBRARY_ARCHITECTURE}/quillory)
+else()
+  set(QUILLORY_LIBRARY_DESTINATION lib/quillory)
+endif()
+set(QUILLORY_PROGRAM_RPATH "$ORIGIN/../${QUILLORY_LIBRARY_DESTINATION}")
+
 # quillory_add_shared_library(NAME SOURCES... [EXPORT_SOURCES ...] [LIBS ...] [PUBLIC_LIBS ...]
 #                             [VERSION_SCRIPT file])
 # The library's code builds once as objects (NAME_objects). The shared library NAME is made of
@@ -33,7 +42,7 @@ function(quillory_add_shared_library name)
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--version-script=${ARG_VERSION_SCRIPT})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARG_VERSION_SCRIPT})
   endif()
-  install(TARGETS ${name} LIBRARY DESTINATION lib)
+  install(TARGETS ${name} LIBRARY DESTINATION ${QUILLORY_LIBRARY_DESTINATION})
 
   add_library(${name}_internal INTERFACE)
   target_include_directories(${name}_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)

@@ -7,7 +7,8 @@
 # Usage: check.sh [CHM_DIR]
 #   CHM_DIR: where the two .chm files are (default: the folder of this script, which
 #   also holds the page sources the expected names are taken from); pass a build
-#   tree's help folder to check the copies there.
+#   tree's or an install's help folder to check the copies there, and there also the
+#   HTML pages (en/, zh/) the program opens where no viewer of compiled help is.
 set -uo pipefail
 
 help_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -58,8 +59,25 @@ check_chm() {
     echo "ok: $chm ($(stat -c %s "$chm") bytes, ${#wanted[@]} names checked)"
 }
 
+# check_pages LANG: CHM_DIR/LANG holds every page of the language, the style sheet and
+# each picture the pages show.
+check_pages() {
+    local lang="$1" name before=$failures
+    local -a wanted=(style.css)
+    mapfile -t -O 1 wanted < <(cd "$help_dir/$lang" && ls ./*.html | sed 's|^\./||')
+    mapfile -t -O "${#wanted[@]}" wanted < <(grep -oh 'img/[0-9]*\.png' "$help_dir/$lang"/*.html | sort -u)
+    for name in "${wanted[@]}"; do
+        [ -s "$chm_dir/$lang/$name" ] || fail "$chm_dir/$lang lacks $name"
+    done
+    [ "$failures" -eq "$before" ] && echo "ok: $chm_dir/$lang (${#wanted[@]} files: pages, style sheet, pictures)"
+}
+
 check_chm "$chm_dir/Quillory_Help_EN.chm" "$help_dir/en" Quillory_Help_EN.hhc
 check_chm "$chm_dir/Quillory.chm" "$help_dir/zh" Quillory.hhc
+if [ "$(realpath "$chm_dir")" != "$help_dir" ]; then
+    check_pages en
+    check_pages zh
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures help check(s) failed" >&2

@@ -280,6 +280,13 @@ const std::vector<Entry>& catalog() {
     return entries;
 }
 
+const std::vector<int>& desktopIconSizes() {
+    static const std::vector<int> sizes = {16, 22, 24, 32, 48, 64, 128, 512};
+    return sizes;
+}
+
+void desktopIcon(QImage& image) { appIcon(image); }
+
 const char* folderOf(Kind kind) {
     switch (kind) {
         case Kind::Png:

@@ -26,6 +26,11 @@ struct Entry {
 
 const std::vector<Entry>& catalog();
 
+// The sizes of the icon theme's folders the program's icon is drawn for, besides the designed
+// 256 one (hicolor/<n>x<n>/apps), and its drawing at any of them.
+const std::vector<int>& desktopIconSizes();
+void desktopIcon(QImage& image);
+
 // Sub-folder and resource prefix of a kind: "png", "bmp", "cur", "ico".
 const char* folderOf(Kind kind);
 

@@ -1,5 +1,6 @@
 // Draws every skin picture of the catalog into a folder:
-//   <out>/{png,bmp,cur,ico}/<id>.png, <out>/art.qrc, <out>/catalog.inc, <out>/cursors.inc
+//   <out>/{png,bmp,cur,ico}/<id>.png, <out>/art.qrc, <out>/catalog.inc, <out>/cursors.inc,
+//   and the program's icon for the desktop's icon theme, <out>/hicolor/<n>.png
 // The output depends only on the code and the installed font, never on time
 // or chance, so regenerating leaves committed files unchanged.
 #include <cstdio>
@@ -23,6 +24,15 @@ bool writeText(const QString& path, const QString& text) {
 
 QString relativePath(const art::Entry& e) {
     return QStringLiteral("%1/%2.png").arg(QLatin1String(art::folderOf(e.kind))).arg(e.id);
+}
+
+bool writePng(const QImage& image, const QString& path) {
+    QImageWriter writer(path, "png");
+    writer.setCompression(9);
+    if (writer.write(image)) return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(writer.errorString()));
+    return false;
 }
 
 QImage render(const art::Entry& e) {
@@ -75,13 +85,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "resource %d drew at the wrong size\n", e.id);
             return 1;
         }
-        QImageWriter writer(path, "png");
-        writer.setCompression(9);
-        if (!writer.write(image)) {
-            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
-                         qPrintable(writer.errorString()));
-            return 1;
-        }
+        if (!writePng(image, path)) return 1;
         qrc += QStringLiteral("    <file>%1</file>\n").arg(rel);
         inc += QStringLiteral("{\"%1\", %2, %3, %4}, // %5\n")
                    .arg(QLatin1String(art::folderOf(e.kind)))
@@ -93,6 +97,20 @@ int main(int argc, char** argv) {
             cursors += QStringLiteral("{%1, %2, %3},\n").arg(e.id).arg(e.hotX).arg(e.hotY);
     }
     qrc += QStringLiteral("  </qresource>\n</RCC>\n");
+
+    // The window icon's drawing at each size a desktop's menus and docks ask for; the designed
+    // 256 one is resource 128 above.
+    if (!out.mkpath(QStringLiteral("hicolor"))) {
+        std::fprintf(stderr, "cannot create the hicolor folder\n");
+        return 1;
+    }
+    for (const int size : art::desktopIconSizes()) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        art::desktopIcon(image);
+        const QString path = out.filePath(QStringLiteral("hicolor/%1.png").arg(size));
+        if (!writePng(image.convertToFormat(QImage::Format_ARGB32), path)) return 1;
+    }
 
     if (!writeText(out.filePath(QStringLiteral("art.qrc")), qrc) ||
         !writeText(out.filePath(QStringLiteral("catalog.inc")), inc) ||

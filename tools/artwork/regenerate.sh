@@ -10,5 +10,6 @@ build=${QUILLORY_ART_BUILD:-build-art}
 QUILLORY_BUILD_TARGETS=quillory-artwork bash "$root/scripts/build.sh" "$build" \
   -DCMAKE_BUILD_TYPE=Release -DQUILLORY_BUILD_TESTS=OFF
 case $build in /*) ;; *) build=$root/$build ;; esac
-rm -rf "$root/skin/art/png" "$root/skin/art/bmp" "$root/skin/art/cur" "$root/skin/art/ico"
+rm -rf "$root/skin/art/png" "$root/skin/art/bmp" "$root/skin/art/cur" "$root/skin/art/ico" \
+  "$root/skin/art/hicolor"
 "$build/tools/artwork/quillory-artwork" "$root/skin/art"

@@ -1,4 +1,6 @@
 // The desktop program: start-up, then the main window until it closes.
+#include <cstdio>
+
 #include <QApplication>
 
 #include "mainwnd/logout_dlg.h"
@@ -10,11 +12,12 @@
 #include "shell/network_watch.h"
 #include "shell/quillory_app.h"
 #include "shell/quit_signals.h"
+#include "shell/single_instance.h"
 #include "shell/user_settings.h"
 
 namespace {
 
-void RunMainWindow(CQuilloryApp& app) {
+void RunMainWindow(CQuilloryApp& app, CSingleInstance& instance) {
     QuilloryDlgServices services;
     services.pDataSet = app.DataSet();
     services.pWorker = app.Worker();
@@ -58,7 +61,10 @@ void RunMainWindow(CQuilloryApp& app) {
     app.SetPasswordListener(showPasswordState);
     // A session ending or a `kill` closes the window as its close button does.
     CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });
+    // Started again (from the menu while autostart had started it): this window comes forward.
+    instance.SetOnShowRequested([&dlg] { dlg.SetShown(true); });
     dlg.Exec();
+    instance.SetOnShowRequested({});
     app.SetPasswordListener({});
 }
 
@@ -72,8 +78,30 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QuilloryAppEnv env = QuilloryAppEnv::System();
-    env.runMainWindow = &RunMainWindow;
+    CSingleInstance* pInstance = nullptr;
+    env.runMainWindow = [&pInstance](CQuilloryApp& app) { RunMainWindow(app, *pInstance); };
+    // The logout restart's new copy must find the lock free: it is let go first.
+    env.startProgram = [&pInstance, start = std::move(env.startProgram)](const QString& program) {
+        if (pInstance) pInstance->Release();
+        return start(program);
+    };
     CQuilloryApp app(std::move(env));
+    // One copy per user and data folder: two would sync one folder and write one profile.
+    CSingleInstance instance(CSingleInstance::RuntimeFolder(), app.GetRootDataFolder());
+    switch (instance.Start()) {
+        case CSingleInstance::Result::First:
+            break;
+        case CSingleInstance::Result::AlreadyRunning:
+            return 0;
+        case CSingleInstance::Result::NoAnswer:
+            std::fprintf(stderr, "quillory: not started: %s\n", qUtf8Printable(instance.Error()));
+            return 1;
+        case CSingleInstance::Result::Unguarded:
+            std::fprintf(stderr, "quillory: running without the one-copy lock: %s\n",
+                         qUtf8Printable(instance.Error()));
+            break;
+    }
+    pInstance = &instance;
     app.InitInstance();
     return 0;
 }

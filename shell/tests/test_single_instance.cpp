@@ -125,7 +125,7 @@ TEST_F(SingleInstanceTest, OtherTalkOnTheSocketShowsNothing) {
         ASSERT_TRUE(socket.waitForConnected(2000));
         socket.write(said);
         socket.flush();
-        QTest::qWaitFor([&] { return socket.state() != QLocalSocket::ConnectedState; }, 2000);
+        (void)QTest::qWaitFor([&] { return socket.state() != QLocalSocket::ConnectedState; }, 2000);
         EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
     }
     EXPECT_EQ(nShown, 0);

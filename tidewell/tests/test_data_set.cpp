@@ -302,8 +302,10 @@ TEST_F(DataSetTest, APassInABusyFolderChangesNothingAndSaysWhy) {
     EXPECT_EQ(set->GetFileCount(), 1);
     // The pass cleaned up what no pass has in flight any more, and let the folder go.
     EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{"a.txt"});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / CFolderLock::kFileName));
     CFolderLock after;
     EXPECT_EQ(after.TryLock(folder.u16()), CFolderLock::Result::Held);
-    // The lock file lives beside the records, not among the captures.
+    // Beside the records, not among the captures.
     EXPECT_TRUE(std::filesystem::exists(folder.path() / CFolderLock::kFileName));
+    EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{"a.txt"});
 }

@@ -56,8 +56,7 @@ CFileSet::CFileSet(std::u16string_view folder)
     std::filesystem::create_directory(ToPath(m_strDataDir), ec);
     // What looks left over may be another process's pass in flight; that pass cleans up
     // itself, and the next one here does otherwise.
-    CFolderLock folderLock;
-    if (folderLock.TryLock(m_strBaseDir) != CFolderLock::Result::Busy) RemoveCrashLeftovers();
+    if (!CFolderLock::IsHeldElsewhere(m_strBaseDir)) RemoveCrashLeftovers();
     LoadRecords();
 }
 

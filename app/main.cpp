@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include "mainwnd/arrival_notifier.h"
+#include "mainwnd/desktop_notifications.h"
 #include "mainwnd/logout_dlg.h"
 #include "mainwnd/quillory_dlg.h"
 #include "mainwnd/tray_icon.h"
@@ -27,13 +29,30 @@ void RunMainWindow(CQuilloryApp& app, CSingleInstance& instance) {
     const QString helpFolder = HelpFolder(app.Env().strProgramFolder);
     services.openHelp = [helpFolder](const QString& name) { OpenHelpFile(name, helpFolder); };
     // Paused, the signed-in pass waits for the resume as every other pass does.
-    const CQuilloryDlg* pDlg = nullptr;
+    CQuilloryDlg* pDlg = nullptr;
     services.signInAgain = [&app, &pDlg] { app.SignInAgain(pDlg == nullptr || !pDlg->IsPaused()); };
     CNetworkWatch watch;
     watch.Start();
     services.pNetworkWatch = &watch;
     CUserSettings settings;
     services.pSettings = &settings;
+    // What a pass brought, told on the desktop; without a notification server nothing is.
+    CDesktopNotifications notifications;
+    CArrivalNotifier notifier(
+        notifications,
+        {[&pDlg](const ArrivedCapture& c) {
+             if (pDlg) pDlg->OpenCapture(c.nFileId);
+         },
+         [&pDlg](const ArrivedCapture& c) {
+             if (pDlg) pDlg->CopyCapture(c.nFileId);
+         },
+         [](const ArrivedCapture& c) { ShowInFolder(QString::fromStdU16String(c.strPath)); }});
+    notifications.SetOnClosed([&notifier](std::uint32_t id) { notifier.OnClosed(id); });
+    notifications.SetOnAction(
+        [&notifier](std::uint32_t id, const QString& key) { notifier.OnAction(id, key); });
+    services.passEnded = [&pDlg, &notifier](const SyncPassOutcome& outcome) {
+        if (pDlg) notifier.AfterPass(outcome, pDlg->SyncDriver().Status(), pDlg->isActiveWindow());
+    };
     CQuilloryDlg dlg(services);
     pDlg = &dlg;
     // The card says where the password lives, also when the keyring answers late.

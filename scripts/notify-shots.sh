@@ -2,8 +2,10 @@
 # Runs the desktop program as a person would with a notification daemon (dunst) on a private
 # session bus, on a virtual 1920 × 1080 screen, against quillory-cloud: the first pass brings
 # the demo captures and tells nothing (notify-first-pass.png); then, with another window in
-# front, a new picture arrives in the cloud and the next minute's pass announces it
-# (notify-arrival.png). Prints what the daemon holds.
+# front, a new picture arrives in the cloud (restarted with one capture more: the program's
+# next pass may fail on its old token and be retried after the back-off, so this waits up to
+# four minutes) and the pass that brings it announces it (notify-arrival.png). Prints what the
+# daemon holds.
 # Usage: notify-shots.sh [OUT_DIR] (needs a built tree in $QUILLORY_BUILD_DIR, default build).
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
@@ -20,8 +22,9 @@ mkdir -p "$work/seed" "$work/home" "$work/cloud2"
 cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
 
 # The session bus and the daemon on it; top left, clear of the window at the right edge.
-read -r bus_address bus_pid < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-  tr '\n' ' ')
+bus_info=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+bus_address=$(sed -n 1p <<<"$bus_info")
+bus_pid=$(sed -n 2p <<<"$bus_info")
 started+=("$bus_pid")
 export DBUS_SESSION_BUS_ADDRESS=$bus_address
 cat >"$work/dunstrc" <<'RC'
@@ -53,7 +56,7 @@ sleep 8
 shot notify-first-pass 1
 
 # Another window in front: the main window is not the active one.
-convert -size 360x200 xc:'#e8e0d0' -gravity center -pointsize 20 -annotate 0 'another window' \
+convert -size 360x200 xc:'#e8e0d0' -font DejaVu-Sans -gravity center -pointsize 20 -annotate 0 'another window' \
   "$work/other.png"
 display -title other -geometry +500+400 "$work/other.png" &
 started+=($!)
@@ -67,12 +70,14 @@ sleep 1
 cp "$root/tools/cloud-emulator/demo/captures/sunset.png" "$work/seed/龙舟.png"
 touch "$work/seed/龙舟.png"
 start_cloud "$build" "$work/cloud2" "$user" demo-password "$work/seed" "$cloud_port"
+# Its certificate is new: the program trusts it through the same file.
+cp "$work/cloud2/ca.pem" "$work/ca.pem"
 data=$work/home/Documents/Quillory/$user/Data
-for _ in $(seq 90); do
+for _ in $(seq 240); do
   [[ -f "$data/龙舟.png" ]] && break
   sleep 1
 done
 [[ -f "$data/龙舟.png" ]] && echo "the new picture arrived" || echo "the new picture did not arrive"
-shot notify-arrival 2
+shot notify-arrival 4
 echo "daemon: $(dunstctl count 2>&1 | tr '\n' ' ')"
 echo "log: $(tr '\n' ' ' <"$work/quillory.log" | cut -c1-300)"

@@ -16,6 +16,8 @@
 #include "shell/quit_signals.h"
 #include "shell/single_instance.h"
 #include "shell/user_settings.h"
+#include <skin/shadow.h>
+#include <skin/window_order.h>
 
 namespace {
 
@@ -81,7 +83,12 @@ void RunMainWindow(CQuilloryApp& app, CSingleInstance& instance) {
     // A session ending or a `kill` closes the window as its close button does.
     CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });
     // Started again (from the menu while autostart had started it): this window comes forward.
-    instance.SetOnShowRequested([&dlg] { dlg.SetShown(true); });
+    instance.SetOnShowRequested([&dlg] {
+        dlg.SetShown(true);
+        // Over the windows that cover it, its shadow right below it.
+        if (dlg.DropShadow()) RaiseWindow(*dlg.DropShadow());
+        RaiseWindow(dlg);
+    });
     dlg.Exec();
     instance.SetOnShowRequested({});
     app.SetPasswordListener({});

@@ -1,10 +1,10 @@
 #include "shell/sync_worker.h"
 
-#include "shell/tidewell_client.h"
-#include <tidewell/tidewell.h>
-
 #include <unordered_set>
 #include <vector>
+
+#include "shell/tidewell_client.h"
+#include <tidewell/tidewell.h>
 
 void CSyncEvent::Set() {
     {

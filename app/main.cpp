@@ -1,6 +1,10 @@
 // The desktop program: start-up, then the main window until it closes.
+#include <cstdio>
+
 #include <QApplication>
 
+#include "mainwnd/arrival_notifier.h"
+#include "mainwnd/desktop_notifications.h"
 #include "mainwnd/logout_dlg.h"
 #include "mainwnd/quillory_dlg.h"
 #include "mainwnd/tray_icon.h"
@@ -10,11 +14,14 @@
 #include "shell/network_watch.h"
 #include "shell/quillory_app.h"
 #include "shell/quit_signals.h"
+#include "shell/single_instance.h"
 #include "shell/user_settings.h"
+#include <skin/shadow.h>
+#include <skin/window_order.h>
 
 namespace {
 
-void RunMainWindow(CQuilloryApp& app) {
+void RunMainWindow(CQuilloryApp& app, CSingleInstance& instance) {
     QuilloryDlgServices services;
     services.pDataSet = app.DataSet();
     services.pWorker = app.Worker();
@@ -24,13 +31,30 @@ void RunMainWindow(CQuilloryApp& app) {
     const QString helpFolder = HelpFolder(app.Env().strProgramFolder);
     services.openHelp = [helpFolder](const QString& name) { OpenHelpFile(name, helpFolder); };
     // Paused, the signed-in pass waits for the resume as every other pass does.
-    const CQuilloryDlg* pDlg = nullptr;
+    CQuilloryDlg* pDlg = nullptr;
     services.signInAgain = [&app, &pDlg] { app.SignInAgain(pDlg == nullptr || !pDlg->IsPaused()); };
     CNetworkWatch watch;
     watch.Start();
     services.pNetworkWatch = &watch;
     CUserSettings settings;
     services.pSettings = &settings;
+    // What a pass brought, told on the desktop; without a notification server nothing is.
+    CDesktopNotifications notifications;
+    CArrivalNotifier notifier(
+        notifications,
+        {[&pDlg](const ArrivedCapture& c) {
+             if (pDlg) pDlg->OpenCapture(c.nFileId);
+         },
+         [&pDlg](const ArrivedCapture& c) {
+             if (pDlg) pDlg->CopyCapture(c.nFileId);
+         },
+         [](const ArrivedCapture& c) { ShowInFolder(QString::fromStdU16String(c.strPath)); }});
+    notifications.SetOnClosed([&notifier](std::uint32_t id) { notifier.OnClosed(id); });
+    notifications.SetOnAction(
+        [&notifier](std::uint32_t id, const QString& key) { notifier.OnAction(id, key); });
+    services.passEnded = [&pDlg, &notifier](const SyncPassOutcome& outcome) {
+        if (pDlg) notifier.AfterPass(outcome, pDlg->SyncDriver().Status(), pDlg->isActiveWindow());
+    };
     CQuilloryDlg dlg(services);
     pDlg = &dlg;
     // The card says where the password lives, also when the keyring answers late.
@@ -58,7 +82,15 @@ void RunMainWindow(CQuilloryApp& app) {
     app.SetPasswordListener(showPasswordState);
     // A session ending or a `kill` closes the window as its close button does.
     CQuitSignals quit([&dlg] { dlg.EndDialog(CQuilloryDlg::IDOK); });
+    // Started again (from the menu while autostart had started it): this window comes forward.
+    instance.SetOnShowRequested([&dlg] {
+        dlg.SetShown(true);
+        // Over the windows that cover it, its shadow right below it.
+        if (dlg.DropShadow()) RaiseWindow(*dlg.DropShadow());
+        RaiseWindow(dlg);
+    });
     dlg.Exec();
+    instance.SetOnShowRequested({});
     app.SetPasswordListener({});
 }
 
@@ -72,8 +104,30 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillory"));
     QuilloryAppEnv env = QuilloryAppEnv::System();
-    env.runMainWindow = &RunMainWindow;
+    CSingleInstance* pInstance = nullptr;
+    env.runMainWindow = [&pInstance](CQuilloryApp& app) { RunMainWindow(app, *pInstance); };
+    // The logout restart's new copy must find the lock free: it is let go first.
+    env.startProgram = [&pInstance, start = std::move(env.startProgram)](const QString& program) {
+        if (pInstance) pInstance->Release();
+        return start(program);
+    };
     CQuilloryApp app(std::move(env));
+    // One copy per user and data folder: two would sync one folder and write one profile.
+    CSingleInstance instance(CSingleInstance::RuntimeFolder(), app.GetRootDataFolder());
+    switch (instance.Start()) {
+        case CSingleInstance::Result::First:
+            break;
+        case CSingleInstance::Result::AlreadyRunning:
+            return 0;
+        case CSingleInstance::Result::NoAnswer:
+            std::fprintf(stderr, "quillory: not started: %s\n", qUtf8Printable(instance.Error()));
+            return 1;
+        case CSingleInstance::Result::Unguarded:
+            std::fprintf(stderr, "quillory: running without the one-copy lock: %s\n",
+                         qUtf8Printable(instance.Error()));
+            break;
+    }
+    pInstance = &instance;
     app.InitInstance();
     return 0;
 }

@@ -27,6 +27,7 @@
 #include <skin/window_order.h>
 #include <tidewell/tidewell.h>
 #include <uikit/ui_strings.h>
+#include <viewers/capture_export.h>
 
 #include "logout_dlg.h"
 #include "main_layout.h"
@@ -529,6 +530,22 @@ void CQuilloryDlg::SetPaused(bool bPaused) {
 
 bool CQuilloryDlg::IsShown() const { return isVisible() && !isMinimized(); }
 
+bool CQuilloryDlg::OpenCapture(std::int64_t nFileId) {
+    SetShown(true);
+    const int index = m_pPreview->FindItem(nFileId);
+    if (index < 0) return false;
+    m_pPreview->Coordinator().OpenItem(index);
+    return true;
+}
+
+bool CQuilloryDlg::CopyCapture(std::int64_t nFileId) {
+    const int index = m_pPreview->FindItem(nFileId);
+    if (index < 0) return false;
+    m_pPreview->MarkItemCopied(index);
+    return CopyCaptureToClipboard(m_pPreview->Items().ItemPath(index),
+                                  QGuiApplication::clipboard());
+}
+
 void CQuilloryDlg::SetShown(bool bShow) {
     if (bShow == IsShown()) {
         if (bShow) ActivateWindow(*this);
@@ -708,6 +725,7 @@ bool CQuilloryDlg::event(QEvent* event) {
             outcome = m_outcome;
         }
         m_syncDriver.OnPassEnded(outcome);
+        if (m_services.passEnded) m_services.passEnded(outcome);
         return true;
     }
     const bool handled = QWidget::event(event);

@@ -56,6 +56,8 @@ struct QuilloryDlgServices {
     std::function<void()> signInAgain;
     // Where pausing is remembered across restarts (not owned); null: for this run only.
     CUserSettings* pSettings = nullptr;
+    // Each pass's outcome, on the window thread once the status has taken it; null: none.
+    std::function<void(const SyncPassOutcome&)> passEnded;
 };
 
 class CQuilloryDlg : public QWidget, public _GDIplusWindow, public ISyncView {
@@ -116,6 +118,11 @@ public:
     // remembered; resuming starts a pass at once.
     void SetPaused(bool bPaused);
     bool IsPaused() const { return m_syncDriver.Paused(); }
+    // A notification's buttons: the window shown with the capture in its viewer; the capture
+    // on the clipboard as its pad's Copy puts it. False when the panel has no such capture
+    // (or nothing was copied).
+    bool OpenCapture(std::int64_t nFileId);
+    bool CopyCapture(std::int64_t nFileId);
     // Whether the window has a worker to sync with.
     bool CanSync() const { return m_services.pWorker != nullptr; }
     // Shown and not minimised.

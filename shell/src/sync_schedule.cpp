@@ -30,7 +30,8 @@ bool CSyncSchedule::OnTick(std::int64_t nNowMs) {
 }
 
 void CSyncSchedule::OnPassEnded(int nFailureKind, std::int64_t nNowMs) {
-    if (nFailureKind == kTidewellStopped) return;
+    // Neither says anything about the service: no back-off, and the next tick tries again.
+    if (nFailureKind == kTidewellStopped || nFailureKind == kTidewellFolderBusy) return;
     if (!BacksOff(nFailureKind)) {
         m_nFailureKind = kTidewellNoFailure;
         m_nFailures = 0;

@@ -38,8 +38,9 @@ void CSyncStatus::Progress(int nDone, int nTotal) {
 
 void CSyncStatus::PassEnded(const SyncPassOutcome& outcome) {
     m_bRunning = false;
-    // A stopped pass says nothing new about the account or the service.
-    if (outcome.nFailureKind != kTidewellStopped) {
+    // A stopped pass says nothing new about the account or the service, nor does one that
+    // found the folder held by another process's pass (that ends soon; the next tick tries).
+    if (outcome.nFailureKind != kTidewellStopped && outcome.nFailureKind != kTidewellFolderBusy) {
         m_settled = StateOf(outcome.nFailureKind);
         m_strFailure = outcome.strFailure;
         m_nFreeBytes = outcome.nFreeBytes;

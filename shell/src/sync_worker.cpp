@@ -1,5 +1,8 @@
 #include "shell/sync_worker.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "shell/tidewell_client.h"
 #include <tidewell/tidewell.h>
 
@@ -91,6 +94,42 @@ bool CSyncWorker::TakePassword(std::u16string& strPassword) {
     return true;
 }
 
+namespace {
+
+std::unordered_set<std::int64_t> RecordIds(ISyncDataSet& set) {
+    std::unordered_set<std::int64_t> ids;
+    const int count = set.GetFileCount();
+    for (int i = 0; i < count; ++i) {
+        char16_t name[260] = {};
+        unsigned capacity = 260;
+        const std::int64_t id = set.GetFileAt(i, nullptr, name, &capacity);
+        if (id != 0) ids.insert(id);
+    }
+    return ids;
+}
+
+std::vector<ArrivedCapture> ArrivedSince(ISyncDataSet& set,
+                                         const std::unordered_set<std::int64_t>& before) {
+    std::vector<ArrivedCapture> arrived;
+    const int count = set.GetFileCount();
+    for (int i = 0; i < count; ++i) {
+        ArrivedCapture capture;
+        char16_t name[260] = {};
+        unsigned capacity = 260;
+        capture.nFileId = set.GetFileAt(i, &capture.nCreatedTime, name, &capacity);
+        if (capture.nFileId == 0 || before.contains(capture.nFileId)) continue;
+        capture.strName = name;
+        char16_t path[260] = {};
+        capacity = 260;
+        if (!set.GetLocalPath(name, path, &capacity)) continue;
+        capture.strPath = path;
+        arrived.push_back(std::move(capture));
+    }
+    return arrived;
+}
+
+}  // namespace
+
 void CSyncWorker::Run() {
     std::u16string password;
     while (m_event.Wait()) {
@@ -103,8 +142,11 @@ void CSyncWorker::Run() {
         const int signInKind = signedIn ? kTidewellNoFailure : GetLastSyncFailureKind(m_pDataSet);
         std::u16string signInFailure = signedIn ? u"" : GetLastSyncFailure(m_pDataSet);
         m_pClient->SetCancel(false);
+        const std::unordered_set<std::int64_t> before = RecordIds(*m_pDataSet);
         m_pDataSet->Synchronize(m_pClient);
         SyncPassOutcome outcome = ReadOutcome(signInKind, std::move(signInFailure));
+        outcome.bFirstPass = before.empty();
+        outcome.arrived = ArrivedSince(*m_pDataSet, before);
         m_pDataSet->DetachIOManager();
         if (m_pView) m_pView->EndSyncPass(outcome);
         m_nPasses.fetch_add(1);

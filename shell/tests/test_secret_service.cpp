@@ -30,6 +30,7 @@
 
 #include "support/fake_data_set.h"
 #include "support/fake_sync_view.h"
+#include "support/private_session_bus.h"
 #include "support/test_app_env.h"
 
 using tidewell::test::FakeDataSet;
@@ -54,15 +55,7 @@ public:
             std::fprintf(stderr, "No private Secret Service, keyring tests skipped: %s\n",
                          qUtf8Printable(m_strWhy));
     }
-    void TearDown() override {
-        if (m_process.state() == QProcess::NotRunning) return;
-        // The bus, the daemon and whatever the bus started go together.
-        ::kill(-static_cast<pid_t>(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(5000)) {
-            ::kill(-static_cast<pid_t>(m_process.processId()), SIGKILL);
-            m_process.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { m_bus.Stop(); }
 
 private:
     QString Start() {
@@ -72,26 +65,14 @@ private:
         }
         if (!m_home.isValid()) return QStringLiteral("no temporary folder");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
-            env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + "/data");
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
-        m_process.setProcessEnvironment(env);
-        m_process.setChildProcessModifier([] { ::setsid(); });
-        m_process.start(QStringLiteral("dbus-run-session"),
-                        {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec "
-                                        "gnome-keyring-daemon --foreground --unlock "
-                                        "--components=secrets")});
-        if (!m_process.waitForStarted(5000))
-            return QStringLiteral("dbus-run-session did not start");
-        m_process.write("unlock-me");
-        m_process.closeWriteChannel();
-        (void)QTest::qWaitFor([this] { return m_process.canReadLine(); }, 10000);
-        const QByteArray address = m_process.readLine().trimmed();
-        if (address.isEmpty()) return QStringLiteral("the private bus gave no address");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        const QString why = m_bus.Start(
+            QStringLiteral("gnome-keyring-daemon --foreground --unlock --components=secrets"), env,
+            "unlock-me");
+        if (!why.isEmpty()) return why;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().toUtf8());
         const bool up = QTest::qWaitFor(
             [] {
                 QDBusConnection bus = QDBusConnection::sessionBus();
@@ -103,13 +84,13 @@ private:
             10000);
         if (!up)
             return QStringLiteral("gnome-keyring-daemon did not come up: ") +
-                   QString::fromLocal8Bit(m_process.readAllStandardError());
+                   QString::fromLocal8Bit(m_bus.Process().readAllStandardError());
         return {};
     }
 
     static PrivateSecretService* s_pInstance;
     QTemporaryDir m_home;
-    QProcess m_process;
+    PrivateSessionBus m_bus;
     QString m_strWhy = QStringLiteral("not started");
 
     friend const ::testing::Environment* Register();

@@ -47,6 +47,8 @@ TEST(SyncScheduleTest, WhatResetsAndWhatCounts) {
         {"another kind starts over", {kTidewellUnreachable, kTidewellServiceError}, 1},
         {"a completed pass resets", {kTidewellServiceError, kTidewellNoFailure}, 0},
         {"a stopped pass is no news", {kTidewellServiceError, kTidewellStopped}, 1},
+        {"a busy folder is no news", {kTidewellServiceError, kTidewellFolderBusy}, 1},
+        {"a busy folder alone does not back off", {kTidewellFolderBusy}, 0},
         {"disk full retries next pass", {kTidewellServiceError, kTidewellDiskFull}, 0},
         {"refused password backs off", {kTidewellCredentialsRefused}, 1},
     };

@@ -66,17 +66,28 @@ TEST_F(SyncStatusTest, PassOutcomeDecidesStateFromAnyState) {
     }
 }
 
-TEST_F(SyncStatusTest, StoppedPassKeepsWhatTheLastPassSaid) {
-    EXPECT_EQ(status.State(), SyncState::NotSynced);
-    status.PassStarted();
-    status.PassEnded(Outcome(kTidewellStopped));
-    EXPECT_EQ(status.State(), SyncState::NotSynced);
+// A stopped pass, and one that found the folder held by another process's pass, say nothing
+// about the account: no failure banner, the state stays.
+TEST_F(SyncStatusTest, StoppedOrBusyPassKeepsWhatTheLastPassSaid) {
+    for (const int kind : {kTidewellStopped, kTidewellFolderBusy}) {
+        CSyncStatus s{clock.Get()};
+        EXPECT_EQ(s.State(), SyncState::NotSynced);
+        s.PassStarted();
+        s.PassEnded(Outcome(kind));
+        EXPECT_EQ(s.State(), SyncState::NotSynced) << kind;
 
-    status.PassStarted();
-    status.PassEnded(Outcome(kTidewellCredentialsRefused));
-    status.PassStarted();
-    status.PassEnded(Outcome(kTidewellStopped));
-    EXPECT_EQ(status.State(), SyncState::SignedOut);
+        s.PassStarted();
+        s.PassEnded(Outcome(kTidewellCredentialsRefused));
+        s.PassStarted();
+        s.PassEnded(Outcome(kind));
+        EXPECT_EQ(s.State(), SyncState::SignedOut) << kind;
+        s.PassStarted();
+        s.PassEnded(Outcome(kTidewellNoFailure));
+        s.PassStarted();
+        s.PassEnded(Outcome(kind));
+        EXPECT_EQ(s.State(), SyncState::UpToDate) << kind;
+        EXPECT_EQ(s.Badge(), SyncBadge::None) << kind;
+    }
 }
 
 TEST_F(SyncStatusTest, SyncingCountsOnceTheListingIsKnown) {

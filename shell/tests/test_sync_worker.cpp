@@ -254,3 +254,35 @@ TEST_F(Worker, ManyReportsWhileTheWindowThreadWorks) {
 }
 
 }  // namespace
+
+// The outcome names the captures the pass brought, and whether it was the account's first
+// (every record new: history, not news).
+TEST_F(Worker, TheOutcomeNamesWhatThePassBrought) {
+    int pass = 0;
+    dataSet.onSynchronize = [&](ITidewellClient*) {
+        ++pass;
+        if (pass == 1) dataSet.records = {{11, u"old.txt", 100}, {12, u"older.png", 90}};
+        if (pass == 2) {
+            dataSet.records.insert(dataSet.records.begin(), {14, u"new.png", 300});
+            dataSet.records.insert(dataSet.records.begin(), {13, u"new.txt", 200});
+        }
+    };
+    ASSERT_TRUE(worker.Start(&view));
+    for (int n = 1; n <= 3; ++n) {
+        worker.RequestSync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.ended.load() == n; }));
+    }
+    const std::vector<SyncPassOutcome> outcomes = view.Outcomes();
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_TRUE(outcomes[0].bFirstPass);
+    EXPECT_EQ(outcomes[0].arrived.size(), 2u);
+    EXPECT_FALSE(outcomes[1].bFirstPass);
+    ASSERT_EQ(outcomes[1].arrived.size(), 2u);
+    EXPECT_EQ(outcomes[1].arrived[0].nFileId, 13);
+    EXPECT_EQ(outcomes[1].arrived[0].strName, u"new.txt");
+    EXPECT_EQ(outcomes[1].arrived[0].strPath, u"/data/Data/new.txt");
+    EXPECT_EQ(outcomes[1].arrived[0].nCreatedTime, 200);
+    EXPECT_EQ(outcomes[1].arrived[1].nFileId, 14);
+    EXPECT_FALSE(outcomes[2].bFirstPass);
+    EXPECT_TRUE(outcomes[2].arrived.empty());
+}

@@ -5,6 +5,7 @@
 #include <testing/temp_folder.h>
 
 #include "data_set/sync_data_set.h"
+#include "file_set/folder_lock.h"
 #include "support/fake_client.h"
 #include "support/fake_vault.h"
 
@@ -270,4 +271,41 @@ TEST_F(DataSetTest, TheLastFailureSaysWhatFailedAndWhy) {
     EXPECT_EQ(lastFailure(withReasons),
               u"listing failed: the reply to the browse request is malformed");
     withReasons.DetachIOManager();
+}
+
+// Another process's pass holds the folder (a lock of its own, as a second process has): this
+// pass changes nothing and says why; once the folder is free, passes run again.
+TEST_F(DataSetTest, APassInABusyFolderChangesNothingAndSaysWhy) {
+    auto* pSet = static_cast<CSyncDataSet*>(set);
+    const std::string leftover = ".a.jpg.quillory-part-k3x9q0aa";
+    {
+        CFolderLock other;
+        ASSERT_EQ(other.TryLock(folder.u16()), CFolderLock::Result::Held);
+        WriteBytes(folder.data() / leftover, "in flight");
+        // A data set made meanwhile leaves the other pass's download alone.
+        CSyncDataSet second(folder.u16(), IOManagerSource{&AcquireFake, &ReleaseFake});
+        EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{leftover});
+
+        g_listing = {Entry(u"a.txt", 7)};
+        set->AttachIOManager();
+        ASSERT_EQ(set->SignIn(u"user", u"secret"), 1);
+        EXPECT_EQ(set->Synchronize(nullptr), 0);
+        set->DetachIOManager();
+        EXPECT_EQ(pSet->GetLastFailureKind(), kTidewellFolderBusy);
+        EXPECT_EQ(std::u16string(pSet->GetLastFailure()), CSyncDataSet::kFolderBusyFailure);
+        EXPECT_EQ(set->GetFileCount(), 0);
+        EXPECT_FALSE(std::filesystem::exists(folder.profile()));
+        EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{leftover});
+    }
+    SyncWith({Entry(u"a.txt", 7)});
+    EXPECT_EQ(pSet->GetLastFailureKind(), kTidewellNoFailure);
+    EXPECT_EQ(set->GetFileCount(), 1);
+    // The pass cleaned up what no pass has in flight any more, and let the folder go.
+    EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{"a.txt"});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / CFolderLock::kFileName));
+    CFolderLock after;
+    EXPECT_EQ(after.TryLock(folder.u16()), CFolderLock::Result::Held);
+    // Beside the records, not among the captures.
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / CFolderLock::kFileName));
+    EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{"a.txt"});
 }

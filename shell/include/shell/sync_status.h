@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QDateTime>
 #include <QString>
@@ -26,6 +27,14 @@ enum class SyncState {
 
 enum class SyncBadge { None, Grey, Red, Paused };
 
+// A capture that a pass brought: a record that was not there before it.
+struct ArrivedCapture {
+    std::int64_t nFileId = 0;
+    std::u16string strName;
+    std::u16string strPath;  // in Data
+    std::int64_t nCreatedTime = 0;
+};
+
 // What one pass left behind, read by the worker when the pass ends.
 struct SyncPassOutcome {
     int nFailureKind = 0;  // TidewellFailureKind
@@ -33,6 +42,10 @@ struct SyncPassOutcome {
     int nFailedDownloads = 0;
     std::u16string strFailedDownloads;  // "NAME: REASON" lines
     std::int64_t nFreeBytes = -1;
+    // The captures the pass added, in record order.
+    std::vector<ArrivedCapture> arrived;
+    // The pass began with no records: the account's first, whose captures are all history.
+    bool bFirstPass = false;
 };
 
 class CSyncStatus {

@@ -76,6 +76,7 @@ enum TidewellFailureKind : int {
     kTidewellDiskFull = 5,      // the account folder's file system is below the reserve
     kTidewellLocalError = 6,    // a local file could not be written or read (not disk full)
     kTidewellStopped = 7,       // the pass was stopped or cancelled
+    kTidewellFolderBusy = 8,    // another pass (another process) holds the account folder
 };
 // The kind of the data set's latest SignIn or Synchronize failure: a pass that completed gives
 // kTidewellNoFailure, or kTidewellDiskFull when it held downloads back for want of space.

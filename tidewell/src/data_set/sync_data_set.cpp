@@ -2,6 +2,7 @@
 
 #include <ferrolink/harbor.h>
 
+#include "file_set/folder_lock.h"
 #include "sync_pass/failure_kind.h"
 
 namespace tidewell {
@@ -60,6 +61,14 @@ int CSyncDataSet::SignIn(const char16_t* pszAccount, const char16_t* pszSecret) 
 }
 
 int CSyncDataSet::Synchronize(ITidewellClient* pClient) {
+    // Another process's pass in this folder would race this one's downloads, cleanup and
+    // "profile.cfg". A folder that cannot hold the lock file cannot hold the records either:
+    // the pass goes on and says why it failed.
+    CFolderLock folderLock;
+    if (folderLock.TryLock(m_strBaseDir) == CFolderLock::Result::Busy) {
+        SetLastFailure(kFolderBusyFailure, kTidewellFolderBusy);
+        return 0;
+    }
     m_tokener.SetStopProbe(pClient);
     SyncPassOptions options = m_options;
     if (!options.ioFailure) options.ioFailure = m_source.lastFailure;

@@ -20,6 +20,10 @@ namespace tidewell {
 
 class CSyncDataSet final : public CFileSet, public ISyncDataSet {
 public:
+    static constexpr const char16_t* kFolderBusyFailure =
+        u"pass failed: the account folder is busy: another pass (the program or quillory-sync) "
+        u"is running in it; try again when it has ended";
+
     CSyncDataSet(std::u16string_view folder, IOManagerSource source, SyncPassOptions options = {});
     ~CSyncDataSet();
 

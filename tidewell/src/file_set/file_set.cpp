@@ -15,6 +15,7 @@
 #include <tidewell/tidewell.h>
 
 #include "file_set/file_name.h"
+#include "file_set/folder_lock.h"
 #include "text/utf16.h"
 
 namespace tidewell {
@@ -53,7 +54,9 @@ CFileSet::CFileSet(std::u16string_view folder)
       m_strProfilePath(JoinPath(m_strBaseDir, u"profile.cfg")) {
     std::error_code ec;
     std::filesystem::create_directory(ToPath(m_strDataDir), ec);
-    RemoveCrashLeftovers();
+    // What looks left over may be another process's pass in flight; that pass cleans up
+    // itself, and the next one here does otherwise.
+    if (!CFolderLock::IsHeldElsewhere(m_strBaseDir)) RemoveCrashLeftovers();
     LoadRecords();
 }
 

@@ -64,8 +64,9 @@ int RunSync(ISyncDataSet& set, const Command& command) {
     // held downloads back for want of space has its own status: the user must act.
     PrintFailure(set, result ? "" : "pass failed: no reason was given");
     set.DetachIOManager();
-    if (!result) return kExitPass;
-    return GetLastSyncFailureKind(&set) == kTidewellDiskFull ? kExitDiskFull : kExitOk;
+    const int kind = GetLastSyncFailureKind(&set);
+    if (!result) return kind == kTidewellFolderBusy ? kExitFolderBusy : kExitPass;
+    return kind == kTidewellDiskFull ? kExitDiskFull : kExitOk;
 }
 
 int RunList(ISyncDataSet& set) {

@@ -15,6 +15,7 @@ enum ExitStatus {
     kExitNoRecord = 5,
     kExitDiskFull = 6,
     kExitFolder = 7,
+    kExitFolderBusy = 8,
 };
 
 int RunSync(ISyncDataSet& set, const Command& command);

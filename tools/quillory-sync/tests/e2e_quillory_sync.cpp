@@ -1,5 +1,8 @@
 // quillory-sync against quillory-cloud over real TLS on loopback.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -574,4 +577,32 @@ TEST_F(QuillorySyncE2E, StatusOfAFolderItCannotReadSaysSoAndMakesNothing) {
     }
     EXPECT_FALSE(fs::exists(root / "missing"));
     EXPECT_FALSE(fs::exists(root / "empty" / "Data"));
+}
+
+// The program's pass holds the account folder (here the test holds it, as that process does):
+// a sync then changes nothing, says why and has its own exit status; once free, it syncs.
+TEST_F(QuillorySyncE2E, ASyncWhileAnotherPassHoldsTheFolderChangesNothing) {
+    Seed("note.txt", "hello\n");
+    ASSERT_EQ(Sync().status, 0);
+    const auto photo = Seed("photo.png", std::string(500, 'p'), 1700000060);
+    const std::string profileBefore = ReadFile(account / "profile.cfg");
+    const ino_t inodeBefore = ProfileInode();
+
+    const int fd = ::open((account / ".quillory-pass.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ToolResult busy = Sync();
+    EXPECT_EQ(busy.status, 8) << busy.err;
+    EXPECT_EQ(busy.out, "");
+    EXPECT_NE(busy.err.find("sync: pass failed: the account folder is busy"), std::string::npos)
+        << busy.err;
+    EXPECT_EQ(ReadFile(account / "profile.cfg"), profileBefore);
+    EXPECT_EQ(ProfileInode(), inodeBefore);
+    EXPECT_FALSE(fs::exists(account / "Data" / "photo.png"));
+    ::close(fd);
+
+    ToolResult free = Sync();
+    ASSERT_EQ(free.status, 0) << free.err;
+    EXPECT_EQ(free.lines, (Lines{Added(photo, "photo.png", 1700000060),
+                                 Ready(photo, "photo.png", 1700000060)}));
 }

@@ -1,4 +1,4 @@
-// The interface language and the UI string table: fifty-six texts in three
+// The interface language and the UI string table: sixty-two texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -69,7 +69,14 @@ enum UiStringId {
     IDS_ACC_TEXT_UNREAD = 53,    // %1 the time; the clip could not be read
     IDS_ACC_RECORDING = 54,      // %1 the title, %2 the time
     IDS_ACC_TITLE = 55,          // the audio player's title field
-    kUiStringCount = 56
+    // The desktop notification of what a pass brought.
+    IDS_NOTIFY_PICTURE = 56,    // %1 the capture's time
+    IDS_NOTIFY_TEXT_CLIP = 57,  // %1 the capture's time
+    IDS_NOTIFY_RECORDING = 58,  // %1 the capture's time
+    IDS_NOTIFY_N_NEW = 59,      // %1 how many captures arrived
+    IDS_NOTIFY_OPEN = 60,
+    IDS_NOTIFY_SHOW_IN_FOLDER = 61,
+    kUiStringCount = 62
 };
 
 inline constexpr int kLangTraditional = 1028;

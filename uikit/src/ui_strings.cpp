@@ -23,7 +23,8 @@ const Table kTraditional = {
     u"已登出 — 鑰匙圈未提供密碼", u"密碼儲存在只有您能讀取的檔案中",
     u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它", u"顯示 Quillory", u"立即同步", u"暫停同步",
     u"恢復同步", u"登入時啟動", u"結束", u"擷取內容", u"共 %1 個擷取內容", u"圖片，%1",
-    u"文字剪輯，%1：%2", u"文字剪輯，%1", u"錄音「%1」，%2", u"標題"};
+    u"文字剪輯，%1：%2", u"文字剪輯，%1", u"錄音「%1」，%2", u"標題", u"沒有符合的擷取內容",
+    u"搜尋擷取內容", u"全部", u"文字", u"圖片", u"錄音"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -79,7 +80,13 @@ const Table kSimplified = {u"注销",
                            u"文本剪辑，%1：%2",
                            u"文本剪辑，%1",
                            u"录音“%1”，%2",
-                           u"标题"};
+                           u"标题",
+                           u"没有匹配的捕获内容",
+                           u"搜索捕获内容",
+                           u"全部",
+                           u"文本",
+                           u"图片",
+                           u"录音"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -136,7 +143,13 @@ const Table kEnglish = {u"Logout",
                         u"Text clip, %1: %2",
                         u"Text clip, %1",
                         u"Recording '%1', %2",
-                        u"Title"};
+                        u"Title",
+                        u"No captures match",
+                        u"Search captures",
+                        u"All",
+                        u"Text",
+                        u"Pictures",
+                        u"Recordings"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

@@ -1,4 +1,4 @@
-// The interface language and the UI string table: fifty-six texts in three
+// The interface language and the UI string table: sixty-two texts in three
 // languages, chosen once at start-up and read by index.
 #pragma once
 
@@ -69,7 +69,14 @@ enum UiStringId {
     IDS_ACC_TEXT_UNREAD = 53,    // %1 the time; the clip could not be read
     IDS_ACC_RECORDING = 54,      // %1 the title, %2 the time
     IDS_ACC_TITLE = 55,          // the audio player's title field
-    kUiStringCount = 56
+    // Search and filter in the header, and the panel's line when nothing matches.
+    IDS_NO_MATCH = 56,
+    IDS_SEARCH = 57,  // the search field's name and placeholder
+    IDS_FILTER_ALL = 58,
+    IDS_FILTER_TEXT = 59,
+    IDS_FILTER_PICTURES = 60,
+    IDS_FILTER_RECORDINGS = 61,
+    kUiStringCount = 62
 };
 
 inline constexpr int kLangTraditional = 1028;

@@ -30,6 +30,7 @@
 #include "logout_dlg.h"
 #include "main_layout.h"
 #include "preview_dlg.h"
+#include "search_bar.h"
 
 namespace {
 
@@ -97,6 +98,11 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     m_pPreview = new CPreviewDlg(this, m_services.pDataSet, [this] { m_syncDriver.OnRequest(); });
     m_pSnapshotWnd = new CShadowDlg(this);
     m_pPreview->show();
+    m_pSearch = new CSearchBar(this);
+    connect(m_pSearch, &CSearchBar::opened, this, [this] { LayoutControls(width(), height()); });
+    connect(m_pSearch, &CSearchBar::closed, this, &CQuilloryDlg::OnSearchClosed);
+    connect(m_pSearch, &CSearchBar::queryChanged, m_pPreview, &CPreviewDlg::SetSearch);
+    connect(m_pSearch, &CSearchBar::kindChanged, m_pPreview, &CPreviewDlg::SetKindFilter);
 
     const QImage icon = LoadPicture(kIcon, kResIco);
     if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
@@ -253,7 +259,8 @@ void CQuilloryDlg::ShowShadow() {
 }
 
 void CQuilloryDlg::LayoutControls(int cx, int cy) {
-    m_pPreview->setGeometry(CMainLayout::PanelRect(cx, cy));
+    m_pPreview->setGeometry(CMainLayout::PanelRect(cx, cy, m_pSearch->IsOpen()));
+    m_pSearch->SetGeometry(CMainLayout::SearchBarRect(cx));
     auto widthOf = [](const CTransButton* button) {
         const QImage* first = button->Image(false, CTransButton::kNormal);
         return first != nullptr ? first->width() : button->width();
@@ -422,6 +429,7 @@ void CQuilloryDlg::ComposeInto(QImage& target, bool bStrip) {
     QPainter dc(&target);
     DrawBackground(dc, cx, cy);
     DrawButtons(dc);
+    m_pSearch->DrawInto(dc);
     const QRect panel = m_pPreview->geometry();
     m_pPreview->RenderInto(dc, panel.x(), panel.y());
     if (bStrip) {
@@ -661,8 +669,33 @@ void CQuilloryDlg::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         default:
+            if (OpenSearchFor(*event)) {
+                event->accept();
+                return;
+            }
             QWidget::keyPressEvent(event);
     }
+}
+
+bool CQuilloryDlg::OpenSearchFor(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_F && modifiers == Qt::ControlModifier) {
+        m_pSearch->Open();
+        return true;
+    }
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = event.text();
+    if (text.isEmpty() || !text.at(0).isPrint() || text.trimmed().isEmpty()) return false;
+    m_pSearch->Open(text);
+    return true;
+}
+
+void CQuilloryDlg::OnSearchClosed() {
+    // The panel gets its height back first, so its old scroll position fits again.
+    LayoutControls(width(), height());
+    m_pPreview->ClearFilter();
+    m_pPreview->setFocus(Qt::OtherFocusReason);
+    update();
 }
 
 void CQuilloryDlg::closeEvent(QCloseEvent* event) {

@@ -38,6 +38,13 @@ void CCaptureMatcher::SetQuery(const QString& strQuery) {
     m_words = NormalizeForSearch(strQuery).split(kSpace, Qt::SkipEmptyParts);
 }
 
+bool CCaptureMatcher::Narrows(const CCaptureMatcher& broader) const {
+    if (m_kind != broader.m_kind || m_words.size() < broader.m_words.size()) return false;
+    for (qsizetype i = 0; i < broader.m_words.size(); ++i)
+        if (!m_words[i].contains(broader.m_words[i])) return false;
+    return true;
+}
+
 bool CCaptureMatcher::MatchesKind(int nKind) const {
     switch (m_kind) {
         case CaptureKindFilter::kText:

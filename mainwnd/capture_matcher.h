@@ -26,6 +26,11 @@ public:
     // Whether anything is left out at all.
     bool IsActive() const { return !m_words.isEmpty() || m_kind != CaptureKindFilter::kAll; }
 
+    // Whether everything this matcher matches is matched by `broader` too
+    // (the same kind, and each of its words inside the word typed in its
+    // place): typing on only narrows what was shown.
+    bool Narrows(const CCaptureMatcher& broader) const;
+
     // nKind is an ItemKind.
     bool MatchesKind(int nKind) const;
     // The haystacks are already normalised (NormalizeForSearch); pText is

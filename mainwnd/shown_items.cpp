@@ -12,13 +12,22 @@ CShownItems::CShownItems(CPreviewItemList& items, Sources sources)
     : m_items(items), m_sources(std::move(sources)) {}
 
 void CShownItems::SetQuery(const QString& strQuery) {
-    m_matcher.SetQuery(strQuery);
-    m_bStale = true;
-    DeselectHidden();
+    CCaptureMatcher matcher = m_matcher;
+    matcher.SetQuery(strQuery);
+    Rematch(matcher);
 }
 
 void CShownItems::SetKindFilter(CaptureKindFilter kind) {
-    m_matcher.SetKindFilter(kind);
+    CCaptureMatcher matcher = m_matcher;
+    matcher.SetKindFilter(kind);
+    Rematch(matcher);
+}
+
+void CShownItems::Rematch(const CCaptureMatcher& matcher) {
+    // Only a result that is up to date with the list can be narrowed.
+    m_bNarrowing = m_matcher.IsActive() && !m_bStale && m_nRevision == m_items.Revision() &&
+                   matcher.Narrows(m_matcher);
+    m_matcher = matcher;
     m_bStale = true;
     DeselectHidden();
 }
@@ -70,11 +79,17 @@ void CShownItems::Sync() const {
 }
 
 void CShownItems::Refilter() const {
+    const bool bNarrowing = m_bNarrowing && m_nRevision == m_items.Revision();
+    m_bNarrowing = false;
+    std::vector<int> candidates;
+    if (bNarrowing) candidates.swap(m_vecShown);
     m_vecShown.clear();
     m_bAwaitsText = false;
     m_bStale = false;
     m_nRevision = m_items.Revision();
-    for (int i = 0; i < m_items.Count(); ++i) {
+    const int count = bNarrowing ? static_cast<int>(candidates.size()) : m_items.Count();
+    for (int k = 0; k < count; ++k) {
+        const int i = bNarrowing ? candidates[static_cast<size_t>(k)] : k;
         const PreviewItem& item = *m_items.Item(i);
         if (!m_matcher.MatchesKind(item.m_nKind)) continue;
         const Names& names = NamesOf(item.m_nFileId, item.m_strLocalPath);

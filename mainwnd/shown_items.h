@@ -64,6 +64,9 @@ private:
     };
     void Sync() const;
     void Refilter() const;
+    // The new matcher: matched against what the last one showed when it only
+    // narrows it, else against the whole list.
+    void Rematch(const CCaptureMatcher& matcher);
     void DeselectHidden();
     const Names& NamesOf(std::int64_t nFileId, const QString& strPath) const;
 
@@ -75,5 +78,8 @@ private:
     mutable std::uint64_t m_nRevision = 0;
     mutable bool m_bStale = true;
     mutable bool m_bAwaitsText = false;
+    // m_vecShown still holds what the previous matcher showed, and the new
+    // one only narrows it: the next matching looks at those items alone.
+    mutable bool m_bNarrowing = false;
     mutable QHash<std::int64_t, Names> m_names;  // normalised
 };

@@ -2,6 +2,7 @@
 // captures a query shows (words, case, accents, CJK, titles, text contents,
 // kinds), how it follows captures that arrive or go, and what happens to
 // the selection when the filter changes.
+#include <functional>
 #include <map>
 
 #include <QTemporaryDir>
@@ -121,6 +122,48 @@ TEST_F(ShownItemsTest, EveryWordMustBeInTheNameTitleOrTextWhateverCaseAndAccents
         shown.SetKindFilter(c.kind);
         EXPECT_EQ(ShownIds(), c.expected)
             << query.toStdString() << " kind " << static_cast<int>(c.kind);
+    }
+}
+
+TEST_F(ShownItemsTest, TypingOnNarrowsToWhatAFreshViewWouldShowWhateverHappensBetweenKeys) {
+    // Each step: what is typed, and what happens before the next key.
+    struct Step {
+        const char16_t* query;
+        std::function<void()> meanwhile;
+    };
+    const std::vector<Step> steps = {
+        {u"n", {}},
+        {u"no",
+         [this] {
+             Add({8, u"notebook.png", u"", nullptr}, 0);
+         }},
+        {u"not", {}},
+        {u"note",
+         [this] {
+             texts[6] = QStringLiteral("nothing");
+             shown.Invalidate();
+         }},
+        {u"note z", {}},
+        {u"note zo", {}},
+        {u"note", {}},   // wider again
+        {u"notes", {}},  // nothing
+        {u"note",
+         [this] {
+             list.MarkForRemoval(list.FindItem(2));
+             list.RemoveMarked();
+         }},
+        {u"note1", {}},
+    };
+    for (const Step& step : steps) {
+        const QString query = QString::fromUtf16(step.query);
+        shown.SetQuery(query);
+        CShownItems fresh(list, Sources());
+        fresh.SetQuery(query);
+        std::vector<std::int64_t> expected;
+        for (int i = 0; i < fresh.Count(); ++i)
+            expected.push_back(list.FileIdAt(fresh.ListIndex(i)));
+        EXPECT_EQ(ShownIds(), expected) << query.toStdString();
+        if (step.meanwhile) step.meanwhile();
     }
 }
 

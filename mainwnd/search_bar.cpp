@@ -51,7 +51,11 @@ CSearchBar::CSearchBar(QWidget* pOwner)
         button->setAccessibleName(UiString(kFilterNames[i]));
         button->SetImageSet(i == 0);
         button->hide();
-        connect(button, &CTransButton::command, this, [this, i](int) { SetKind(kKinds[i]); });
+        connect(button, &CTransButton::command, this, [this, i](int) {
+            SetKind(kKinds[i]);
+            // The click took the focus to the window: typing and Escape go on in the field.
+            m_pField->setFocus(Qt::OtherFocusReason);
+        });
         m_filters[i] = button;
     }
 }
@@ -109,8 +113,8 @@ void CSearchBar::OnTextChanged(const QString& strText) {
 
 void CSearchBar::SetGeometry(const QRect& rcBar) {
     const int filters = 4 * kFilterSize + 3 * kFilterGap;
-    const int fieldWidth =
-        std::clamp(rcBar.width() - filters - 2 * kFilterGap, 2 * kFieldEnd, kMaxFieldWidth);
+    const int fieldWidth = std::clamp(rcBar.width() - filters - 2 * kFilterGap,
+                                      kFieldLeftEnd + kFieldRightEnd, kMaxFieldWidth);
     const int top = rcBar.top() + (rcBar.height() - kFilterSize) / 2;
     m_rcField = QRect(rcBar.left(), top, fieldWidth, kFilterSize);
     m_pField->setGeometry(m_rcField.adjusted(kTextLeft, 4, -6, -4));
@@ -127,12 +131,13 @@ void CSearchBar::DrawInto(QPainter& dc) const {
     if (!m_imgField.isNull()) {
         const int w = m_imgField.width();
         const int h = m_imgField.height();
-        dc.drawImage(QRect(rc.left(), rc.top(), kFieldEnd, h), m_imgField,
-                     QRect(0, 0, kFieldEnd, h));
-        dc.drawImage(QRect(rc.left() + kFieldEnd, rc.top(), rc.width() - 2 * kFieldEnd, h),
-                     m_imgField, QRect(kFieldEnd, 0, w - 2 * kFieldEnd, h));
-        dc.drawImage(QRect(rc.right() + 1 - kFieldEnd, rc.top(), kFieldEnd, h), m_imgField,
-                     QRect(w - kFieldEnd, 0, kFieldEnd, h));
+        dc.drawImage(QRect(rc.left(), rc.top(), kFieldLeftEnd, h), m_imgField,
+                     QRect(0, 0, kFieldLeftEnd, h));
+        dc.drawImage(QRect(rc.left() + kFieldLeftEnd, rc.top(),
+                           rc.width() - kFieldLeftEnd - kFieldRightEnd, h),
+                     m_imgField, QRect(w / 2, 0, 1, h));
+        dc.drawImage(QRect(rc.right() + 1 - kFieldRightEnd, rc.top(), kFieldRightEnd, h),
+                     m_imgField, QRect(w - kFieldRightEnd, 0, kFieldRightEnd, h));
     }
     const QRect text = m_pField->geometry();
     if (m_pField->text().isEmpty()) {

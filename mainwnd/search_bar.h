@@ -28,9 +28,11 @@ public:
     static constexpr unsigned kFieldPicture = 335;
     // Each filter has three pictures from here: normal, hover, chosen.
     static constexpr unsigned kFilterPictures = 336;
-    // The field picture's ends, drawn unstretched; the left one holds the magnifier.
-    static constexpr int kFieldEnd = 12;
-    static constexpr int kTextLeft = 20;
+    // The field picture's ends, drawn unstretched (the left one holds the
+    // magnifier); one column from its middle fills the space between.
+    static constexpr int kFieldLeftEnd = 20;
+    static constexpr int kFieldRightEnd = 10;
+    static constexpr int kTextLeft = 22;
     static constexpr int kFilterSize = 24;
     static constexpr int kFilterGap = 2;
     // In the wide window the field does not run across the whole bar.

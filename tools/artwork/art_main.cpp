@@ -102,12 +102,12 @@ void searchField(QImage& image) {
     p.setPen(QPen(pal::kLine, 1));
     p.setBrush(pal::kPanel);
     p.drawRoundedRect(box, 7, 7);
-    // The magnifier fits in the left end, which is drawn unstretched.
+    // The magnifier fits in the left 20 pixels, which are drawn unstretched.
     const QPointF lens(8.5, 10.5);
     p.setPen(QPen(pal::kInkSoft, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(lens, 3.6, 3.6);
-    p.drawLine(lens + QPointF(2.7, 2.7), lens + QPointF(5.5, 5.5));
+    p.drawLine(lens + QPointF(2.7, 2.7), lens + QPointF(5.0, 5.0));
 }
 
 void kindFilterButton(QImage& image, Glyph glyph, Look look) {

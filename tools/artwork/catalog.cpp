@@ -74,8 +74,8 @@ std::vector<Entry> build() {
         {334, Kind::Png, 64, 64, "tray icon: paused",
          [](QImage& i) { trayIcon(i, TrayKind::Paused); }},
         {335, Kind::Png, 48, 24,
-         "search field under the header: its 12-pixel ends drawn as they are, the middle column "
-         "stretched",
+         "search field under the header: its left 20 pixels (with the magnifier) and right 10 "
+         "drawn as they are, its middle column stretched between",
          [](QImage& i) { searchField(i); }},
         {336, Kind::Png, 24, 24, "kind filter: all captures, normal",
          [](QImage& i) { kindFilterButton(i, G::Grid, L::Normal); }},

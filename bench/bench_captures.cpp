@@ -28,7 +28,7 @@ void WriteFile(const fs::path& path, const std::string& content) {
     }
 }
 
-void WritePhoto(const fs::path& path, int nVariant, const QSize& size) {
+QImage MakePhoto(int nVariant, const QSize& size) {
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
     // Laid out for a 12-megapixel phone picture, scaled to the size asked for.
@@ -62,6 +62,11 @@ void WritePhoto(const fs::path& path, int nVariant, const QSize& size) {
                      std::clamp(qBlue(c) + grain, 0, 255));
         }
     }
+    return image;
+}
+
+void WritePhoto(const fs::path& path, int nVariant, const QSize& size) {
+    const QImage image = MakePhoto(nVariant, size);
     QImageWriter writer(QString::fromStdString(path.string()), "jpeg");
     writer.setQuality(90);
     if (!writer.write(image)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -19,8 +20,9 @@ struct Capture {
 // Writes the file or ends the benchmark saying why.
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
-// A photo-like JPEG of that size that does not compress to nothing (variant: its colours);
-// written, or the benchmark ends saying why.
+// A photo-like picture of that size that does not compress to nothing (variant: its colours).
+QImage MakePhoto(int nVariant, const QSize& size);
+// MakePhoto as a plain JPEG; written, or the benchmark ends saying why.
 void WritePhoto(const std::filesystem::path& path, int nVariant, const QSize& size);
 
 // The text of the nth text clip (n counts the clips only).

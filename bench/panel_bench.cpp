@@ -3,11 +3,14 @@
 //   2. scrolling top to bottom one row per frame: mean and 99th-percentile frame,
 //   3. steady frames with nothing new in view: mean,
 //   4. resident memory after scrolling through all,
-//   5. time until every picture of the first screen is drawn, first and second start,
+//   5. time until every picture of the first screen shows something (a camera's embedded
+//      preview) and until all are at full quality, against one thread decoding the same
+//      files at the same scale; first and second start,
 //   6. the window thread's longest stall while a first sync of 2,000 captures from the
 //      cloud emulator runs and reports into the panel.
-// The captures: a third 4032 × 3024 JPEGs (four distinct ones hard-linked under
-// many names), a third text clips, a third recordings.
+// The captures: a third 4032 × 3024 JPEGs as phones write them, with a 160 × 120
+// preview embedded (four distinct ones hard-linked under many names), a third text
+// clips, a third recordings.
 // Usage: panel_bench [--captures N]
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +26,9 @@
 #include <QPainter>
 
 #include "mainwnd/main_layout.h"
+#include "mainwnd/media_player.h"
 #include "mainwnd/panel_layout.h"
+#include "mainwnd/picture_loader.h"
 #include "mainwnd/preview_dlg.h"
 #include <cloud_emulator/loopback.h>
 #include <shell/sync_worker.h>
@@ -34,6 +39,7 @@
 
 #include "bench_captures.h"
 #include "bench_clock.h"
+#include "exif_files.h"
 #include "support/fake_sync_view.h"
 
 namespace fs = std::filesystem;
@@ -47,13 +53,24 @@ constexpr int kWindowHeight = 967;
 constexpr int kText = 1, kImage = 2, kRecording = 4;  // item kinds
 constexpr int kSteadyFrames = 200;
 
+// A phone-sized picture as phones write it, with a 160 × 120 preview embedded.
+void WritePhoto(const fs::path& path, int nVariant) {
+    const QImage image = bench::MakePhoto(nVariant, QSize(4032, 3024));
+    const QImage preview = image.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!mainwnd::test::WriteFile(QString::fromStdString(path.string()),
+                                  mainwnd::test::JpegWithPreview(image, preview, 1, 90))) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 // The account's Data folder: captures listed newest first, as the panel shows them.
 std::vector<Capture> MakeCaptures(const fs::path& data, int nCount) {
     fs::create_directories(data / "originals");
     std::vector<fs::path> photos;
     for (int v = 0; v < 4; ++v) {
         photos.push_back(data / "originals" / ("photo" + std::to_string(v) + ".jpg"));
-        bench::WritePhoto(photos.back(), v, QSize(4032, 3024));
+        WritePhoto(photos.back(), v);
     }
     return bench::MakeCaptures(data, nCount, photos);
 }
@@ -91,25 +108,47 @@ public:
         return Ms(watch);
     }
 
-    bool AnyWaiting() const {
+    // The picture cells of the drawn range.
+    std::vector<const CMediaPlayer*> DrawnPictures() const {
+        std::vector<const CMediaPlayer*> cells;
         const CPanelLayout& layout = m_pPanel->Layout();
         for (int i = layout.FirstIndex(); i < layout.DrawnEnd(); ++i) {
             const PreviewItem* item = m_pPanel->Items().Item(i);
-            if (item != nullptr && item->m_nKind == kImage && item->m_pCell->IsWaiting())
-                return true;
+            if (item != nullptr && item->m_nKind == kImage) cells.push_back(item->m_pCell.get());
         }
+        return cells;
+    }
+
+    // Whether a drawn picture still shows the wait image (or, with bFull, its preview).
+    bool AnyWaiting(bool bFull) const {
+        for (const CMediaPlayer* cell : DrawnPictures())
+            if (cell->IsWaiting() || (bFull && cell->IsPreliminary())) return true;
         return false;
     }
 
-    // Renders and takes arriving pictures until the drawn range waits for none.
-    double UntilFirstScreenDrawn(double limitMs) {
+    // Renders and takes arriving pictures until every drawn picture shows
+    // something (bFull: its decoded picture).
+    double UntilFirstScreenDrawn(double limitMs, bool bFull = true) {
         const Stopwatch watch;
         for (;;) {
             Render();
-            if (!AnyWaiting()) return Ms(watch);
+            if (!AnyWaiting(bFull)) return Ms(watch);
             if (Ms(watch) > limitMs) return -1;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         }
+    }
+
+    // One thread decoding the drawn range's pictures at their boxes' size, no cache.
+    double DecodeFloor() const {
+        const QSize box =
+            CMediaPlayer::ImageBox(CMediaPlayer::SkinRect(QPoint(), true), true).size();
+        const Stopwatch watch;
+        for (const CMediaPlayer* cell : DrawnPictures()) {
+            QString error;
+            if (CPictureLoader::Decode(cell->Path(), box, nullptr, &error).isNull())
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+        }
+        return Ms(watch);
     }
 
     // One row per frame from the top to the end; every frame's time in ms.
@@ -241,11 +280,20 @@ int main(int argc, char** argv) {
                     layout.DrawnEnd() - layout.FirstIndex());
         std::printf("start-up (InsertItem of all, first rendering): %.1f ms (goal <= 300 ms: %s)\n",
                     start, Verdict(start <= 300));
+        const double shown = bench.UntilFirstScreenDrawn(30000, false);
         const double first = bench.UntilFirstScreenDrawn(30000);
+        const double all = shown >= 0 && first >= 0 ? shown + first : -1;
+        const double floor = bench.DecodeFloor();
+        std::printf(
+            "first screen's %zu pictures, first start (empty thumbnail folder): something shown "
+            "in %.0f ms (goal <= 150 ms: %s); all at full quality in %.0f ms; one thread "
+            "decoding them: %.0f ms (full quality within 1.1x of it: %.2fx, %s)\n",
+            bench.DrawnPictures().size(), shown, Verdict(shown >= 0 && shown <= 150), all, floor,
+            floor > 0 ? all / floor : 0.0, Verdict(all >= 0 && all <= 1.1 * floor));
         std::printf(
             "first screen's pictures drawn, first start (empty thumbnail folder): %.0f ms (goal <= "
             "1000 ms: %s)\n",
-            first, Verdict(first >= 0 && first <= 1000));
+            all, Verdict(all >= 0 && all <= 1000));
 
         std::vector<double> frames = bench.Scroll();
         double sum = 0;

@@ -245,8 +245,16 @@ void CMediaPlayer::DrawImage(QPainter& dc, const QRect& rcBox) {
         DrawWaitImage(dc, rcBox);
         return;
     }
-    if (m_imgPicture.isNull() && m_pLoader != nullptr) {
-        m_imgPicture = m_pLoader->Picture(m_strPath, rcBox.size());
+    if ((m_imgPicture.isNull() || m_bPreliminary) && m_pLoader != nullptr) {
+        // A preview stays until the decode's picture replaces it, never a gap.
+        bool bPreliminary = false;
+        QImage picture = m_pLoader->Picture(m_strPath, rcBox.size(), &bPreliminary);
+        if (!picture.isNull() || !m_bPreliminary) {
+            m_imgPicture = std::move(picture);
+            m_bPreliminary = bPreliminary;
+        } else if (m_pLoader->Failed(m_strPath, rcBox.size())) {
+            m_bPreliminary = false;  // a damaged file: its preview is all there is
+        }
         if (m_imgPicture.isNull()) {
             // Decoding happens elsewhere; a picture that cannot be decoded leaves
             // the plain card.
@@ -322,6 +330,7 @@ bool CMediaPlayer::Spin() {
 
 void CMediaPlayer::DropPicture() {
     m_imgPicture = QImage();
-    if (m_bWaiting && m_pLoader != nullptr) m_pLoader->Cancel(m_strPath);
+    if ((m_bWaiting || m_bPreliminary) && m_pLoader != nullptr) m_pLoader->Cancel(m_strPath);
     m_bWaiting = false;
+    m_bPreliminary = false;
 }

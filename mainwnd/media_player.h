@@ -72,6 +72,8 @@ public:
     // A picture is being decoded for this cell: it shows the wait image.
     bool IsWaiting() const { return m_bWaiting; }
     bool HasPicture() const { return !m_imgPicture.isNull(); }
+    // The picture shown is the file's embedded preview; the decode still runs.
+    bool IsPreliminary() const { return m_bPreliminary; }
 
     // Read and written by the panel.
     QRect m_rcPicture;  // where the skin picture was last drawn
@@ -99,6 +101,7 @@ private:
     QTransform m_matRotate;  // turns the wait image about its box's centre
     CPictureLoader* m_pLoader = nullptr;
     bool m_bWaiting = false;
+    bool m_bPreliminary = false;
 
     // The text broken into the lines the box shows, for one font and box.
     std::vector<QString> m_textLines;

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QThread>
 
+#include "embedded_preview.h"
 #include "thumbnail_cache.h"
 
 namespace {
@@ -18,6 +19,22 @@ const QEvent::Type kResultsWaiting = static_cast<QEvent::Type>(QEvent::registerE
 // at least the box's pixels (it is never enlarged to fill the box).
 bool Covers(const QSize& picture, const QSize& box) {
     return picture.width() >= box.width() && picture.height() >= box.height();
+}
+
+// A thumbnail that can stand for the original in this box: a small
+// original is its own thumbnail; otherwise it must hold the box's pixels
+// (a panorama's may not).
+bool ThumbnailServes(const QImage& thumb, const QSize& original, const QSize& box) {
+    return !thumb.isNull() &&
+           (Covers(thumb.size(), box) || (original.isValid() && thumb.size() == original));
+}
+
+// Cut to the box's proportions from the top left, at the box's size.
+QImage FitToBox(const QImage& source, const QSize& box) {
+    const QRect crop = CPictureLoader::CropRect(source.size(), box);
+    return source.copy(crop)
+        .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
@@ -32,6 +49,7 @@ CPictureLoader::~CPictureLoader() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bStop = true;
+        m_quick.clear();
         m_queue.clear();
     }
     m_wake.notify_all();
@@ -57,14 +75,21 @@ void CPictureLoader::Request(const QString& strPath, const QSize& box) {
     m_inFlight.insert(key, job.nTicket);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(job));
+        m_quick.push_back(std::move(job));
     }
     m_wake.notify_one();
 }
 
-QImage CPictureLoader::Picture(const QString& strPath, const QSize& box) {
-    const auto found = m_lruIndex.find(Key(strPath, box));
-    if (found == m_lruIndex.end()) return {};
+QImage CPictureLoader::Picture(const QString& strPath, const QSize& box, bool* pPreliminary) {
+    if (pPreliminary != nullptr) *pPreliminary = false;
+    const QString key = Key(strPath, box);
+    const auto found = m_lruIndex.find(key);
+    if (found == m_lruIndex.end()) {
+        const auto preview = m_previews.constFind(key);
+        if (preview == m_previews.constEnd()) return {};
+        if (pPreliminary != nullptr) *pPreliminary = true;
+        return preview.value();
+    }
     m_lru.splice(m_lru.begin(), m_lru, found.value());
     return m_lru.front().second;
 }
@@ -79,17 +104,21 @@ bool CPictureLoader::Pending(const QString& strPath, const QSize& box) const {
 
 int CPictureLoader::QueuedCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_queue.size());
+    return static_cast<int>(m_quick.size() + m_queue.size());
 }
 
 void CPictureLoader::Cancel(const QString& strPath) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_queue.begin(); it != m_queue.end();) {
-        if (it->strPath == strPath) {
-            m_inFlight.remove(it->strKey);
-            it = m_queue.erase(it);
-        } else {
-            ++it;
+    for (std::deque<Job>* queue : {&m_quick, &m_queue}) {
+        for (auto it = queue->begin(); it != queue->end();) {
+            if (it->strPath == strPath) {
+                m_inFlight.remove(it->strKey);
+                // No decode is coming to replace it.
+                m_previews.remove(it->strKey);
+                it = queue->erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 }
@@ -101,6 +130,8 @@ void CPictureLoader::Forget(const QString& strPath) {
         it = PathOfKey(it.key()) == strPath ? m_inFlight.erase(it) : std::next(it);
     for (auto it = m_failed.begin(); it != m_failed.end();)
         it = PathOfKey(it.key()) == strPath ? m_failed.erase(it) : std::next(it);
+    for (auto it = m_previews.begin(); it != m_previews.end();)
+        it = PathOfKey(it.key()) == strPath ? m_previews.erase(it) : std::next(it);
     for (auto it = m_lru.begin(); it != m_lru.end();) {
         if (PathOfKey(it->first) == strPath) {
             m_lruIndex.remove(it->first);
@@ -119,28 +150,75 @@ void CPictureLoader::SetDecodeHook(std::function<void(const QString&)> hook) {
 void CPictureLoader::WorkerLoop() {
     for (;;) {
         Job job;
+        bool bQuick = false;
         std::function<void(const QString&)> hook;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            m_wake.wait(lock, [this] { return m_bStop || !m_quick.empty() || !m_queue.empty(); });
             if (m_bStop) return;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
+            // Every waiting picture shows something before any is decoded in full.
+            bQuick = !m_quick.empty();
+            std::deque<Job>& queue = bQuick ? m_quick : m_queue;
+            job = std::move(queue.front());
+            queue.pop_front();
             hook = m_hook;
+        }
+        if (bQuick) {
+            bool bDone = false;
+            QImage picture = QuickStep(job, m_pThumbnails, &bDone);
+            if (bDone) {
+                PostResult(Result{std::move(job), std::move(picture), false});
+                continue;
+            }
+            if (!picture.isNull()) PostResult(Result{job, std::move(picture), true});
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_bStop) return;
+                m_queue.push_back(std::move(job));
+            }
+            continue;
         }
         if (hook) hook(job.strPath);
         QString error;
         QImage picture = Decode(job.strPath, job.box, m_pThumbnails, &error);
         if (picture.isNull()) qWarning("%s", qUtf8Printable(error));
-        bool bWake = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            bWake = m_results.empty();
-            m_results.push_back(Result{std::move(job), std::move(picture)});
-        }
-        // One event wakes the window thread for the whole batch behind it.
-        if (bWake) QCoreApplication::postEvent(this, new QEvent(kResultsWaiting));
+        PostResult(Result{std::move(job), std::move(picture), false});
     }
+}
+
+void CPictureLoader::PostResult(Result result) {
+    bool bWake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bWake = m_results.empty();
+        m_results.push_back(std::move(result));
+    }
+    // One event wakes the window thread for the whole batch behind it.
+    if (bWake) QCoreApplication::postEvent(this, new QEvent(kResultsWaiting));
+}
+
+QImage CPictureLoader::QuickStep(const Job& job, CThumbnailCache* pThumbnails, bool* pDone) {
+    *pDone = false;
+    if (pThumbnails != nullptr) {
+        QSize original;
+        const QImage thumb = pThumbnails->Read(job.strPath, &original);
+        if (ThumbnailServes(thumb, original, job.box)) {
+            *pDone = true;
+            return FitToBox(thumb, job.box);
+        }
+    }
+    QImageReader reader(job.strPath);
+    reader.setAutoTransform(true);
+    if (reader.format() != "jpeg") return {};
+    const QSize stored = reader.size();
+    // A file the decode will refuse shows no preview first.
+    if (!stored.isValid() ||
+        static_cast<std::int64_t>(stored.width()) * stored.height() > kMaxPixels)
+        return {};
+    const bool bTurned = (reader.transformation() & QImageIOHandler::TransformationRotate90) != 0;
+    const QImage preview = ReadEmbeddedPreview(job.strPath, bTurned ? stored.transposed() : stored);
+    if (preview.isNull()) return {};
+    return FitToBox(preview, job.box);
 }
 
 void CPictureLoader::customEvent(QEvent*) {
@@ -154,13 +232,19 @@ void CPictureLoader::TakeResults() {
         std::lock_guard<std::mutex> lock(m_mutex);
         results.swap(m_results);
     }
-    for (Result& result : results) Deliver(result.job, result.picture);
+    for (Result& result : results) Deliver(result.job, result.picture, result.bPreliminary);
 }
 
-void CPictureLoader::Deliver(const Job& job, const QImage& picture) {
+void CPictureLoader::Deliver(const Job& job, const QImage& picture, bool bPreliminary) {
     const auto found = m_inFlight.find(job.strKey);
     if (found == m_inFlight.end() || found.value() != job.nTicket) return;  // forgotten meanwhile
+    if (bPreliminary) {
+        m_previews.insert(job.strKey, picture);
+        emit pictureReady(job.strPath);
+        return;
+    }
     m_inFlight.erase(found);
+    m_previews.remove(job.strKey);
     if (picture.isNull())
         m_failed.insert(job.strKey, true);
     else
@@ -220,13 +304,8 @@ QImage CPictureLoader::Decode(const QString& strPath, const QSize& box,
     if (pThumbnails != nullptr) {
         QSize original;
         QImage thumb = pThumbnails->Read(strPath, &original);
-        if (!thumb.isNull()) {
-            bThumbnailFresh = true;
-            // Small originals are their own thumbnail; otherwise the thumbnail
-            // must hold the box's pixels (a panorama's may not).
-            if (Covers(thumb.size(), box) || (original.isValid() && thumb.size() == original))
-                source = std::move(thumb);
-        }
+        bThumbnailFresh = !thumb.isNull();
+        if (ThumbnailServes(thumb, original, box)) source = std::move(thumb);
     }
 
     if (source.isNull()) {
@@ -253,8 +332,5 @@ QImage CPictureLoader::Decode(const QString& strPath, const QSize& box,
         source = std::move(decoded);
     }
 
-    const QRect crop = CropRect(source.size(), box);
-    return source.copy(crop)
-        .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return FitToBox(source, box);
 }

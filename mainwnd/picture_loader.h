@@ -2,6 +2,11 @@
 // size the cell shows them, through the desktop's thumbnail cache. Lives on
 // the window thread: every public call belongs there; results arrive there
 // through pictureReady.
+//
+// Each request runs in two steps. The quick one, taken before any slow one
+// waiting, uses what is cheap: a fresh thumbnail finishes the request; else
+// the preview a camera embeds in its JPEG is delivered as a preliminary
+// picture. The slow step decodes the file itself.
 #pragma once
 
 #include <condition_variable>
@@ -47,8 +52,9 @@ public:
     // decoded, queued, running or known to fail. Returns at once.
     void Request(const QString& strPath, const QSize& box);
     // The picture for that box: already cut to the box's proportions (top
-    // left) and scaled to the box's size; null until decoded.
-    QImage Picture(const QString& strPath, const QSize& box);
+    // left) and scaled to the box's size; null until decoded. Until the
+    // decode ends it may be the embedded preview: *pPreliminary says so.
+    QImage Picture(const QString& strPath, const QSize& box, bool* pPreliminary = nullptr);
     // Whether decoding it failed (not a picture, damaged, too large).
     bool Failed(const QString& strPath, const QSize& box) const;
     // Whether a decode for it is queued or running.
@@ -72,7 +78,7 @@ public:
     // size) unless the box needs more of it, never above the original.
     static QSize DecodeSize(const QSize& original, const QSize& box);
 
-    // Test hook, run on the decoding thread before each decode.
+    // Test hook, run on the decoding thread before each decode of a file.
     void SetDecodeHook(std::function<void(const QString&)> hook);
 
     // Decodes on the calling thread, as a worker does; a reason in *pError
@@ -99,13 +105,18 @@ private:
     struct Result {
         Job job;
         QImage picture;
+        bool bPreliminary = false;
     };
 
     static QString Key(const QString& strPath, const QSize& box);
     void WorkerLoop();
     // Takes the finished decodes over on the window thread.
     void TakeResults();
-    void Deliver(const Job& job, const QImage& picture);
+    void Deliver(const Job& job, const QImage& picture, bool bPreliminary);
+    // The quick step on a worker: the finished picture when a thumbnail
+    // gives it (*pDone), else the embedded preview or nothing.
+    static QImage QuickStep(const Job& job, CThumbnailCache* pThumbnails, bool* pDone);
+    void PostResult(Result result);
     void Store(const QString& strKey, const QImage& picture);
 
     CThumbnailCache* m_pThumbnails;
@@ -115,12 +126,14 @@ private:
     QHash<QString, std::list<std::pair<QString, QImage>>::iterator> m_lruIndex;
     QHash<QString, std::uint64_t> m_inFlight;  // key -> ticket, queued or running
     QHash<QString, bool> m_failed;
+    QHash<QString, QImage> m_previews;  // key -> preliminary picture, while in flight
     std::uint64_t m_nNextTicket = 1;
 
     // Shared with the workers.
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<Job> m_queue;
+    std::deque<Job> m_quick;  // first steps, taken before any slow one
+    std::deque<Job> m_queue;  // decodes of the files themselves
     // Finished decodes cross to the window thread here, under m_mutex, with
     // one wake-up per batch.
     std::vector<Result> m_results;

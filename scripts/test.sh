@@ -17,7 +17,12 @@ fuzz_seconds=${QUILLORY_FUZZ_SECONDS:-20}
 
 echo "== style: every tracked source as .clang-format has it"
 bash scripts/install-packages.sh
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+# The tracked sources of a checkout; every source but the build trees of an unpacked copy.
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h'
+else
+  find . \( -path './build*' -o -path './.git' \) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run -Werror
 
 echo "== address and undefined-behaviour sanitizers: all tests"
 bash scripts/build.sh build-asan -DQUILLORY_SANITIZE=address,undefined

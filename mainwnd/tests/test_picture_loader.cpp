@@ -18,6 +18,7 @@
 #include "mainwnd/picture_loader.h"
 #include "mainwnd/thumbnail_cache.h"
 
+#include "exif_files.h"
 #include "picture_files.h"
 #include "window_test_util.h"
 
@@ -278,6 +279,76 @@ TEST_F(PictureLoaderTest, CancelTakesQueuedDecodesOffTheQueue) {
     // Coming back into view queues it again.
     loader.Request(paths[50], kWideBox);
     EXPECT_TRUE(loader.Pending(paths[50], kWideBox));
+}
+
+TEST_F(PictureLoaderTest, EmbeddedPreviewShowsUntilTheDecodeReplacesIt) {
+    // The preview is green, the picture itself red over blue: what is shown
+    // tells which one it is.
+    QImage green(160, 120, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString path = Write(
+        QStringLiteral("camera.jpg"),
+        mainwnd::test::JpegWithPreview(mainwnd::test::TwoColour(1200, 900, 450, false), green));
+    const QString plain =
+        Write(QStringLiteral("plain.jpg"),
+              mainwnd::test::Encode(mainwnd::test::TwoColour(1200, 900, 450, false), "jpeg"));
+    Gate gate;  // outlives the loader's threads
+    CPictureLoader loader(m_pCache.get(), nullptr, 1);
+    loader.SetDecodeHook([&](const QString& p) { gate.Pass(p); });
+    QSignalSpy ready(&loader, &CPictureLoader::pictureReady);
+
+    loader.Request(path, kWideBox);
+    loader.Request(plain, kWideBox);
+    // Both files' quick steps run before either decode: the decode of the
+    // first is held, the preview already here, the plain file waiting.
+    ASSERT_TRUE(gate.WaitArrived(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }));
+    bool bPreliminary = false;
+    QImage shown = loader.Picture(path, kWideBox, &bPreliminary);
+    ASSERT_EQ(shown.size(), kWideBox);
+    EXPECT_TRUE(bPreliminary);
+    EXPECT_TRUE(Near(shown.pixelColor(90, 90), QColor(Qt::green)));
+    EXPECT_TRUE(loader.Pending(path, kWideBox));
+    EXPECT_TRUE(loader.Picture(plain, kWideBox).isNull());
+
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !loader.Pending(path, kWideBox) && !loader.Pending(plain, kWideBox); }));
+    shown = loader.Picture(path, kWideBox, &bPreliminary);
+    EXPECT_FALSE(bPreliminary);
+    EXPECT_TRUE(Near(shown.pixelColor(90, 10), kFirstColour));
+    EXPECT_TRUE(Near(shown.pixelColor(90, 180), kSecondColour));
+
+    // Next start: the thumbnail finishes the quick step; no decode, no preview.
+    CPictureLoader again(m_pCache.get(), nullptr, 1);
+    std::atomic<int> decodes{0};
+    again.SetDecodeHook([&](const QString&) { ++decodes; });
+    const QImage fromThumb = Load(again, path, kWideBox);
+    EXPECT_TRUE(Near(fromThumb.pixelColor(90, 10), kFirstColour));
+    EXPECT_EQ(decodes.load(), 0);
+}
+
+TEST_F(PictureLoaderTest, ACancelledPreviewIsNotLeftStanding) {
+    QImage green(160, 120, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QByteArray bytes =
+        mainwnd::test::JpegWithPreview(mainwnd::test::TwoColour(1200, 900, 450, false), green);
+    const QString first = Write(QStringLiteral("a.jpg"), bytes);
+    const QString second = Write(QStringLiteral("b.jpg"), bytes);
+    Gate gate;  // outlives the loader's threads
+    CPictureLoader loader(nullptr, nullptr, 1);
+    loader.SetDecodeHook([&](const QString& p) { gate.Pass(p); });
+    QSignalSpy ready(&loader, &CPictureLoader::pictureReady);
+    loader.Request(first, kWideBox);
+    loader.Request(second, kWideBox);
+    ASSERT_TRUE(gate.WaitArrived(1));  // the first's decode held, the second's queued
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }));
+    ASSERT_FALSE(loader.Picture(second, kWideBox).isNull());
+    // Scrolled away before its decode began: neither decode nor preview stays.
+    loader.Cancel(second);
+    EXPECT_FALSE(loader.Pending(second, kWideBox));
+    EXPECT_TRUE(loader.Picture(second, kWideBox).isNull());
+    gate.Open();
 }
 
 TEST_F(PictureLoaderTest, ForgottenWhileDecodingIsThrownAway) {

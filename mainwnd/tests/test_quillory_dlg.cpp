@@ -211,7 +211,8 @@ TEST_F(MainWindowTest, TheDropShadowFollowsEveryMove) {
     dlg.OnInitDialog();
     FinishShow();
     dlg.move(600, 120);
-    QTest::qWaitFor([this] { return dlg.DropShadow()->pos().x() != 1641; }, 1000);
+    // The geometry asserted below says what went wrong if the wait ran out.
+    (void)QTest::qWaitFor([this] { return dlg.DropShadow()->pos().x() != 1641; }, 1000);
     EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(587, 120, 239, 997));
 }
 
@@ -222,7 +223,7 @@ TEST_F(MainWindowTest, DraggingTheHeaderMovesTheWindowAndItsShadow) {
     skintest::Press(&dlg, {60, 84});
     skintest::Move(&dlg, {160, 134}, Qt::LeftButton);
     skintest::Release(&dlg, {160, 134});
-    QTest::qWaitFor([&] { return dlg.pos() != start; }, 1000);
+    (void)QTest::qWaitFor([&] { return dlg.pos() != start; }, 1000);
     EXPECT_EQ(dlg.pos(), start + QPoint(100, 50));
     EXPECT_EQ(dlg.DropShadow()->geometry(), CMainLayout::ShadowRect(dlg.geometry(), false));
 

@@ -194,15 +194,20 @@ int main(int argc, char** argv) {
     for (const char* query : {kQuery, "plqxzw"}) {
         const std::string typed = query;
         std::vector<double> best(typed.size(), 1e9), worst(typed.size(), 0);
+        std::vector<double> bestCpu(typed.size(), 1e9), worstCpu(typed.size(), 0);
         std::vector<int> shown(typed.size(), 0);
         for (int r = 0; r < rounds; ++r) {
             for (size_t k = 1; k <= typed.size(); ++k) {
                 const Stopwatch watch;
                 panel.SetSearch(QString::fromStdString(typed.substr(0, k)));
                 render();
-                const double ms = Ms(watch);
+                const bench::Times times = watch.Elapsed();
+                const double ms = times.wall * 1000.0;
+                const double cpu = times.threadCpu * 1000.0;
                 best[k - 1] = std::min(best[k - 1], ms);
                 worst[k - 1] = std::max(worst[k - 1], ms);
+                bestCpu[k - 1] = std::min(bestCpu[k - 1], cpu);
+                worstCpu[k - 1] = std::max(worstCpu[k - 1], cpu);
                 shown[k - 1] = panel.Shown().Count();
                 // Decoded pictures arrive between keystrokes, as they would.
                 QCoreApplication::processEvents();
@@ -211,15 +216,24 @@ int main(int argc, char** argv) {
             render();
         }
         double worstAll = 0;
+        double worstCpuAll = 0;
         std::printf("keystrokes of \"%s\" (filter + render on the window thread, %d rounds):\n",
                     query, rounds);
         for (size_t k = 0; k < typed.size(); ++k) {
-            std::printf("  \"%s\": %5d shown, best %.2f ms, worst %.2f ms\n",
-                        typed.substr(0, k + 1).c_str(), shown[k], best[k], worst[k]);
+            std::printf(
+                "  \"%s\": %5d shown, wall best %.2f ms, worst %.2f ms; window thread's CPU best "
+                "%.2f ms, worst %.2f ms\n",
+                typed.substr(0, k + 1).c_str(), shown[k], best[k], worst[k], bestCpu[k],
+                worstCpu[k]);
             worstAll = std::max(worstAll, worst[k]);
+            worstCpuAll = std::max(worstCpuAll, worstCpu[k]);
         }
-        std::printf("  worst keystroke %.2f ms (goal <= 16 ms: %s)\n", worstAll,
-                    Verdict(worstAll <= 16));
+        // On a shared machine the wall time includes waiting for a core; the
+        // thread's CPU time is what the keystroke itself costs.
+        std::printf(
+            "  worst keystroke: wall %.2f ms, window thread's CPU %.2f ms (goal <= 16 ms: wall "
+            "%s, CPU %s)\n",
+            worstAll, worstCpuAll, Verdict(worstAll <= 16), Verdict(worstCpuAll <= 16));
     }
     std::fflush(stdout);
 

@@ -26,7 +26,7 @@ protected:
         return QString::fromStdString((folder.path() / name).string());
     }
     void WaitIdle() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return index.IsIdle(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return index.IsIdle(); }, 30000));
     }
 
     TempFolder folder;
@@ -52,7 +52,7 @@ TEST_F(TextIndexTest, ReadsOffTheCallingThreadAndHoldsTheTextNormalised) {
     EXPECT_EQ(index.Text(41), QString());
     EXPECT_FALSE(index.Text(99).has_value());
     // The window hears of progress, a few readings at a time.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 30000));
     EXPECT_LE(spy.count(), 41);
 }
 

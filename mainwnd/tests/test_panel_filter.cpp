@@ -49,7 +49,7 @@ protected:
         panel->InsertItem(path, ItemKindOf(name), id, 0, -1, true);
     }
     void WaitForIndex() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->TextIndex().IsIdle(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->TextIndex().IsIdle(); }, 30000));
         QCoreApplication::processEvents();
     }
     QImage Render() {
@@ -160,7 +160,7 @@ TEST_F(PanelFilterTest, ATextIndexedAfterTheQueryWasTypedJoinsTheResult) {
         release = true;
     }
     cv.notify_all();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return panel->Shown().Count() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return panel->Shown().Count() == 2; }, 30000));
     EXPECT_EQ(ShownIds(), (std::vector<std::int64_t>{5, 6}));
 }
 

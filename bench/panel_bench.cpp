@@ -18,16 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
-#include <QColor>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include "mainwnd/main_layout.h"
 #include "mainwnd/media_player.h"
@@ -57,39 +53,9 @@ constexpr int kWindowHeight = 967;
 constexpr int kText = 1, kImage = 2, kRecording = 4;  // item kinds
 constexpr int kSteadyFrames = 200;
 
-// A phone-sized picture that does not compress to nothing.
+// A phone-sized picture as phones write it, with a 160 × 120 preview embedded.
 void WritePhoto(const fs::path& path, int nVariant) {
-    QImage image(4032, 3024, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 4032, 3024);
-    sky.setColorAt(0, QColor::fromHsv((nVariant * 80) % 360, 180, 230));
-    sky.setColorAt(1, QColor::fromHsv((nVariant * 80 + 140) % 360, 200, 90));
-    p.fillRect(image.rect(), sky);
-    for (int i = 0; i < 24; ++i) {
-        const QPointF centre(400 + (i * 997 + nVariant * 331) % 3300,
-                             300 + (i * 613 + nVariant * 211) % 2500);
-        QRadialGradient spot(centre, 150 + (i * 37) % 400);
-        spot.setColorAt(0, QColor::fromHsv((i * 29 + nVariant * 50) % 360, 220, 250, 220));
-        spot.setColorAt(1, QColor(0, 0, 0, 0));
-        p.setBrush(spot);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(centre, 550.0, 550.0);
-    }
-    p.end();
-    // Sensor grain: a phone's JPEG of this size is megabytes, and its entropy
-    // data is what a scaled decode still has to read through.
-    std::uint32_t seed = 0x9e3779b9u * static_cast<std::uint32_t>(nVariant + 1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(seed >> 27) - 16;
-            const QRgb c = line[x];
-            line[x] =
-                qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
-                     std::clamp(qBlue(c) + grain, 0, 255));
-        }
-    }
+    const QImage image = bench::MakePhoto(nVariant, QSize(4032, 3024));
     const QImage preview = image.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!mainwnd::test::WriteFile(QString::fromStdString(path.string()),
                                   mainwnd::test::JpegWithPreview(image, preview, 1, 90))) {
@@ -110,14 +76,6 @@ std::vector<Capture> MakeCaptures(const fs::path& data, int nCount) {
 }
 
 double Ms(const Stopwatch& watch) { return watch.Elapsed().wall * 1000.0; }
-
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 class Bench {
 public:
@@ -357,7 +315,7 @@ int main(int argc, char** argv) {
         std::printf("steady frame (nothing new in view), mean of %d: %.3f ms (goal <= 4 ms: %s)\n",
                     kSteadyFrames, steady, Verdict(steady <= 4));
 
-        const long rss = ResidentKb();
+        const long rss = bench::ResidentKb();
         std::printf("resident memory after scrolling through all: %.1f MB (goal <= 200 MB: %s)\n",
                     rss / 1024.0, Verdict(rss >= 0 && rss <= 200 * 1024));
     }

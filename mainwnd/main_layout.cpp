@@ -16,6 +16,15 @@ HeaderButtonPositions CMainLayout::ButtonPositions(int cx, bool bWide,
 
 QRect CMainLayout::PanelRect(int cx, int cy) { return QRect(10, kHeaderHeight, cx - 19, cy - 100); }
 
+QRect CMainLayout::PanelRect(int cx, int cy, bool bSearchOpen) {
+    const QRect panel = PanelRect(cx, cy);
+    return bSearchOpen ? panel.adjusted(0, kSearchBarHeight, 0, 0) : panel;
+}
+
+QRect CMainLayout::SearchBarRect(int cx) {
+    return QRect(10, kHeaderHeight, cx - 19, kSearchBarHeight);
+}
+
 QRect CMainLayout::WindowRect(const QSize& workArea, bool bWide) {
     const int W = workArea.width();
     const int H = workArea.height();

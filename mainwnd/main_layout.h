@@ -35,6 +35,11 @@ public:
     static HeaderButtonPositions ButtonPositions(int cx, bool bWide, const HeaderButtonWidths& w);
     // The item panel for a client size cx × cy.
     static QRect PanelRect(int cx, int cy);
+    // The same while the search bar stands under the header, above the panel.
+    static QRect PanelRect(int cx, int cy, bool bSearchOpen);
+    static constexpr int kSearchBarHeight = 30;
+    // The search bar under the header, as wide as the panel.
+    static QRect SearchBarRect(int cx);
     // The window for a work area of that size; its origin is not added.
     static QRect WindowRect(const QSize& workArea, bool bWide);
     // The drop shadow around the window rectangle rc.

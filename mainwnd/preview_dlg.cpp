@@ -22,6 +22,7 @@
 #include <uikit/ui_strings.h>
 
 #include "capture_drag.h"
+#include "capture_text_index.h"
 #include "card_accessibility.h"
 #include "panel_keys.h"
 #include "picture_loader.h"
@@ -33,6 +34,17 @@ constexpr unsigned kNameCapacity = 260;
 
 QString FromU16(const char16_t* text) { return QString::fromUtf16(text); }
 
+CShownItems::Sources ShownSources(ISyncDataSet* pDataSet, const CCaptureTextIndex* pIndex) {
+    CShownItems::Sources sources;
+    sources.text = [pIndex](std::int64_t nFileId) { return pIndex->Text(nFileId); };
+    if (pDataSet != nullptr)
+        sources.title = [pDataSet](std::int64_t nFileId) {
+            const char16_t* tag = pDataSet->GetFileTag(nFileId);
+            return tag != nullptr ? FromU16(tag) : QString();
+        };
+    return sources;
+}
+
 }  // namespace
 
 CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
@@ -42,7 +54,9 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
       m_fnSyncRequested(std::move(syncRequested)),
       m_pThumbnails(std::make_unique<CThumbnailCache>(strThumbnailFolder)),
       m_pLoader(std::make_unique<CPictureLoader>(m_pThumbnails.get())),
+      m_pTextIndex(std::make_unique<CCaptureTextIndex>()),
       m_items(pDataSet, m_pThumbnails.get()),
+      m_shown(m_items, ShownSources(pDataSet, m_pTextIndex.get())),
       m_scrollBar(this) {
     PreviewCoordinatorHooks hooks;
     hooks.repaint = [this] { Redraw(); };
@@ -62,6 +76,13 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
     UpdateAccessibleCount();
     // A decoded picture is drawn as soon as it arrives.
     connect(m_pLoader.get(), &CPictureLoader::pictureReady, this, [this] { Redraw(); });
+    // Texts read meanwhile may match the search typed before they were in.
+    connect(m_pTextIndex.get(), &CCaptureTextIndex::indexed, this, [this] {
+        if (m_shown.Matcher().Words().isEmpty()) return;
+        m_shown.Invalidate();
+        LayOut();
+        Redraw();
+    });
     m_timerSpin.setInterval(20);
     connect(&m_timerSpin, &QTimer::timeout, this, [this] { OnSpinTick(); });
     m_timerFade.setInterval(800);
@@ -79,6 +100,8 @@ bool CPreviewDlg::RefreshCell(int nIndex) {
     PreviewItem* item = m_items.Item(nIndex);
     if (item == nullptr || item->m_pCell == nullptr) return false;
     item->m_pCell->Refresh();
+    if (item->m_nKind == kKindText) m_pTextIndex->Add(item->m_nFileId, item->m_strLocalPath);
+    m_shown.ForgetNames(item->m_nFileId);
     WakeSpinnerFor(*item->m_pCell);
     return true;
 }
@@ -94,6 +117,7 @@ void CPreviewDlg::InsertItem(const QString& strLocalPath, int nKind, std::int64_
     item->m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
     const CMediaPlayer& cell = *item->m_pCell;
+    if (nKind == kKindText) m_pTextIndex->Add(nFileId, strLocalPath);
     m_items.Insert(std::move(item), nPosition);
     WakeSpinnerFor(cell);
     Redraw();
@@ -109,6 +133,11 @@ void CPreviewDlg::SetItemFile(int nIndex, const QString& strLocalPath, int nKind
     const bool bSelected = item->m_pCell->m_bSelected;
     item->m_strLocalPath = strLocalPath;
     item->m_nKind = nKind;
+    m_shown.ForgetNames(item->m_nFileId);
+    if (nKind == kKindText)
+        m_pTextIndex->Add(item->m_nFileId, strLocalPath);
+    else
+        m_pTextIndex->Remove(item->m_nFileId);
     item->m_pCell =
         std::make_unique<CMediaPlayer>(nKind, strLocalPath, bLoaded, m_bWide, m_pLoader.get());
     item->m_pCell->m_bSelected = bSelected;
@@ -170,18 +199,20 @@ void CPreviewDlg::SetMode(bool bWide) {
     m_bWide = bWide;
     m_pCoordinator->SetWide(bWide);
     for (int i = 0; i < m_items.Count(); ++i) m_items.Item(i)->m_pCell->SetMode(bWide);
-    m_layout.Compute(width(), height(), m_items.Count(), 0, bWide);
+    m_layout.Compute(width(), height(), m_shown.Count(), 0, bWide);
+    // The full list comes back at the top of the new mode's rows.
+    m_nUnfilteredOffset = 0;
     m_layout.SetFirstIndex(0);
     Redraw();
 }
 
 void CPreviewDlg::LayOut() {
     UpdateAccessibleCount();
-    m_layout.Compute(width(), height(), m_items.Count(), m_layout.ScrollOffset(), m_bWide);
+    m_layout.Compute(width(), height(), m_shown.Count(), m_layout.ScrollOffset(), m_bWide);
     // A list that shrank (removals, a larger window) may leave the offset past its end.
     const int offset = m_layout.ScrollOffset();
     if (m_layout.SetScrollOffset(offset) != offset)
-        m_layout.Compute(width(), height(), m_items.Count(), m_layout.ScrollOffset(), m_bWide);
+        m_layout.Compute(width(), height(), m_shown.Count(), m_layout.ScrollOffset(), m_bWide);
 }
 
 // The panel draws straight into the main window's picture, clipped to its
@@ -195,6 +226,7 @@ void CPreviewDlg::RenderInto(QPainter& dc, int x, int y) {
     dc.setClipRect(QRect(0, 0, width(), height()));
     dc.setFont(font());
     DrawCells(dc);
+    if (m_shown.IsFiltering() && m_shown.Count() == 0) DrawNoMatch(dc);
     SkinScrollInfo info;
     info.cbSize = sizeof(SkinScrollInfo);
     info.fMask = 0x17;
@@ -212,7 +244,7 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
     const int end = m_layout.DrawnEnd();
     std::vector<std::int64_t> drawn;
     drawn.reserve(static_cast<size_t>(std::max(end - first, 0)));
-    for (int i = first; i < end; ++i) drawn.push_back(m_items.FileIdAt(i));
+    for (int i = first; i < end; ++i) drawn.push_back(m_items.FileIdAt(m_shown.ListIndex(i)));
     // Cells that left the view let go of their pictures (and queued decodes).
     for (size_t slot = 0; slot < m_vecDrawnIds.size(); ++slot) {
         const std::int64_t id = m_vecDrawnIds[slot];
@@ -224,19 +256,19 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
     // Unselected first, so a selected card's border lies on top.
     for (const bool selected : {false, true}) {
         for (int i = first; i < end; ++i) {
-            const PreviewItem& item = *m_items.Item(i);
+            const PreviewItem& item = *m_items.Item(m_shown.ListIndex(i));
             if (item.m_pCell->m_bSelected != selected) continue;
             const QPoint origin = m_layout.CellOrigin(i);
             item.m_pCell->Draw(dc, origin.x(), origin.y(), item.m_strTime);
         }
     }
     // A picture whose file is gone waits too; it is known only once drawn.
-    for (int i = first; i < end; ++i) WakeSpinnerFor(*m_items.Item(i)->m_pCell);
+    for (int i = first; i < end; ++i) WakeSpinnerFor(*m_items.Item(m_shown.ListIndex(i))->m_pCell);
     if (IsKeyboardFocusShown()) DrawFocusRing(dc);
 }
 
 QRect CPreviewDlg::FocusRingRect() const {
-    const int selected = m_items.FirstSelected();
+    const int selected = m_shown.FirstSelectedShown();
     if (selected >= 0 && m_layout.IsDrawn(selected))
         return CPanelLayout::PictureRect(m_layout.CellOrigin(selected), m_bWide)
             .adjusted(6, 6, -7, -7);
@@ -265,8 +297,9 @@ void CPreviewDlg::ShowKeyboardFocus(bool bShow) {
 
 int CPreviewDlg::DrawnItemIndex(size_t slot) const {
     if (slot >= m_vecDrawnIds.size()) return -1;
-    return m_items.ResolveItem(m_drawnLayout.FirstIndex() + static_cast<int>(slot),
-                               m_vecDrawnIds[slot]);
+    return m_items.ResolveItem(
+        m_shown.ListIndex(m_drawnLayout.FirstIndex() + static_cast<int>(slot)),
+        m_vecDrawnIds[slot]);
 }
 
 int CPreviewDlg::HitItem(const QPoint& pt, int* pnDrawn) const {
@@ -300,7 +333,8 @@ void CPreviewDlg::ShowActionPad(int nIndex, bool bFromViewer, bool bMultiSelect,
 bool CPreviewDlg::OnSpinTick() {
     bool turned = false;
     for (int i = m_layout.FirstIndex(); i < m_layout.DrawnEnd(); ++i)
-        if (PreviewItem* item = m_items.Item(i)) turned = item->m_pCell->Spin() || turned;
+        if (PreviewItem* item = m_items.Item(m_shown.ListIndex(i)))
+            turned = item->m_pCell->Spin() || turned;
     // Once more after the last one stopped, so it is left drawn at rest.
     const bool redraw = turned || m_bSpinning;
     m_bSpinning = turned;
@@ -329,8 +363,50 @@ void CPreviewDlg::OnScrollBarFadeTick() {
     if (m_scrollBar.Fade() == CSkinScrollBar::kFadeHidden) m_timerFade.stop();
 }
 
+void CPreviewDlg::SetSearch(const QString& strQuery) {
+    const bool bWasFiltering = m_shown.IsFiltering();
+    m_shown.SetQuery(strQuery);
+    FilterChanged(bWasFiltering);
+}
+
+void CPreviewDlg::SetKindFilter(CaptureKindFilter kind) {
+    const bool bWasFiltering = m_shown.IsFiltering();
+    m_shown.SetKindFilter(kind);
+    FilterChanged(bWasFiltering);
+}
+
+void CPreviewDlg::ClearFilter() {
+    const bool bWasFiltering = m_shown.IsFiltering();
+    m_shown.SetQuery(QString());
+    m_shown.SetKindFilter(CaptureKindFilter::kAll);
+    FilterChanged(bWasFiltering);
+}
+
+void CPreviewDlg::FilterChanged(bool bWasFiltering) {
+    const bool bFiltering = m_shown.IsFiltering();
+    if (!bWasFiltering && !bFiltering) return;
+    if (!bWasFiltering) m_nUnfilteredOffset = m_layout.ScrollOffset();
+    // The pads and the hover look belong to cards that may no longer show.
+    HideActionPads();
+    m_layout.Compute(width(), height(), m_shown.Count(), bFiltering ? 0 : m_nUnfilteredOffset,
+                     m_bWide);
+    LayOut();
+    UpdateHover(mapFromGlobal(QCursor::pos()));
+    Redraw();
+}
+
+void CPreviewDlg::DrawNoMatch(QPainter& dc) {
+    const int line = dc.fontMetrics().height();
+    const QRect rcLine(0, CPanelLayout::kTopMargin + line, width(), line);
+    dc.setPen(QColor(0x6B, 0x78, 0x89));  // the header's soft ink, on the light body
+    dc.drawText(rcLine, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                dc.fontMetrics().elidedText(UiString(IDS_NO_MATCH), Qt::ElideRight, width()));
+}
+
 bool CPreviewDlg::RemoveMarkedItems() {
-    if (!m_items.RemoveMarked()) return false;
+    std::vector<std::int64_t> removed;
+    if (!m_items.RemoveMarked(&removed)) return false;
+    for (const std::int64_t id : removed) m_pTextIndex->Remove(id);
     if (m_fnSyncRequested) m_fnSyncRequested();
     return true;
 }
@@ -380,14 +456,15 @@ bool CPreviewDlg::event(QEvent* e) {
 std::vector<AccessiblePart> CPreviewDlg::AccessibleParts() const {
     std::vector<AccessiblePart> parts;
     const int first = m_layout.FirstIndex();
-    const int end = std::min(m_layout.DrawnEnd(), m_items.Count());
-    const int focused = hasFocus() ? m_items.FirstSelected() : -1;
+    const int end = std::min(m_layout.DrawnEnd(), m_shown.Count());
+    const int focused = hasFocus() ? m_shown.FirstSelectedShown() : -1;
     for (int i = first; i < end; ++i) {
-        const PreviewItem& item = *m_items.Item(i);
+        const int index = m_shown.ListIndex(i);
+        const PreviewItem& item = *m_items.Item(index);
         AccessiblePart card;
         card.role = QAccessible::ListItem;
         card.strName = CardAccessibleName(
-            item, item.m_nKind == kKindRecording ? m_pCoordinator->ItemTag(i) : QString());
+            item, item.m_nKind == kKindRecording ? m_pCoordinator->ItemTag(index) : QString());
         card.rect = CPanelLayout::PictureRect(m_layout.CellOrigin(i), m_bWide);
         card.state.selectable = true;
         card.state.focusable = true;
@@ -401,7 +478,7 @@ std::vector<AccessiblePart> CPreviewDlg::AccessibleParts() const {
 }
 
 void CPreviewDlg::UpdateAccessibleCount() {
-    const QString count = UiString(IDS_ACC_CAPTURE_COUNT).arg(m_items.Count());
+    const QString count = UiString(IDS_ACC_CAPTURE_COUNT).arg(m_shown.Count());
     if (accessibleDescription() != count) setAccessibleDescription(count);
 }
 
@@ -415,7 +492,7 @@ void CPreviewDlg::AnnounceSelection(const std::vector<int>& vecBefore) {
 }
 
 void CPreviewDlg::RaiseOnSelectedCard(QAccessible::Event type) {
-    const int selected = m_items.FirstSelected();
+    const int selected = m_shown.FirstSelectedShown();
     if (selected < 0 || !m_layout.IsDrawn(selected)) return;
     QAccessibleInterface* card = AccessiblePartInterface(this, selected - m_layout.FirstIndex());
     if (card == nullptr) return;
@@ -537,7 +614,8 @@ Qt::DropAction CPreviewDlg::DragItemsOut(int nIndex, const QPoint& ptHot) {
     drag->setMimeData(data.release());
     const QPixmap pixmap = DragPixmap(nIndex);
     drag->setPixmap(pixmap);
-    const QRect card = CPanelLayout::PictureRect(m_layout.CellOrigin(nIndex), m_bWide);
+    const QRect card =
+        CPanelLayout::PictureRect(m_layout.CellOrigin(m_shown.ShownIndex(nIndex)), m_bWide);
     const QPoint hot =
         card.contains(ptHot) ? ptHot - card.topLeft() : card.center() - card.topLeft();
     drag->setHotSpot(hot * pixmap.width() / std::max(card.width(), 1));
@@ -591,14 +669,16 @@ void CPreviewDlg::wheelEvent(QWheelEvent* e) {
 
 void CPreviewDlg::keyPressEvent(QKeyEvent* e) {
     LayOut();
-    const int first = m_items.FirstSelected();
+    // Keys move over the captures shown; actions reach them in the list.
+    const int first = m_shown.FirstSelectedShown();
     PanelKeyState state;
-    state.nCount = m_items.Count();
+    state.nCount = m_shown.Count();
     state.nFirstSelected = first;
     state.nSelectedCount = static_cast<int>(m_items.Selected().size());
     state.nColumns = m_layout.Columns();
     state.nPerScreen = m_layout.PerScreen();
-    if (const PreviewItem* item = m_items.Item(first)) state.nFirstSelectedKind = item->m_nKind;
+    if (const PreviewItem* item = m_items.Item(m_shown.ListIndex(first)))
+        state.nFirstSelectedKind = item->m_nKind;
     const PanelKeyCommand command = CPanelKeys::ForKey(e->key(), e->modifiers(), state);
     if (command.action == PanelKeyAction::kNone) return QWidget::keyPressEvent(e);
     ShowKeyboardFocus(true);
@@ -606,34 +686,36 @@ void CPreviewDlg::keyPressEvent(QKeyEvent* e) {
 }
 
 void CPreviewDlg::RunKeyCommand(const PanelKeyCommand& command) {
+    const int target = command.nTarget >= 0 ? m_shown.ListIndex(command.nTarget) : -1;
     switch (command.action) {
         case PanelKeyAction::kNone:
         case PanelKeyAction::kStay:
             break;
         case PanelKeyAction::kSelect:
             m_layout.ScrollForTarget(command.nTarget);
-            m_items.SelectItem(command.nTarget, command.bKeep);
+            m_items.SelectItem(target, command.bKeep);
             LayOut();
             UpdateHover(QPoint(0, 0));
             break;
         case PanelKeyAction::kSelectAll:
-            for (int i = 0; i < m_items.Count(); ++i) m_items.SelectItem(i, i > 0);
+            for (int i = 0; i < m_shown.Count(); ++i)
+                m_items.SelectItem(m_shown.ListIndex(i), i > 0);
             break;
         case PanelKeyAction::kClearSelection:
             m_items.ClearSelection();
             break;
         case PanelKeyAction::kOpen:
-            m_pCoordinator->OpenItem(command.nTarget);
+            m_pCoordinator->OpenItem(target);
             break;
         case PanelKeyAction::kDelete:
             m_pCoordinator->DeleteItems(m_items.Selected());
             break;
         case PanelKeyAction::kCopy:
-            m_pCoordinator->CopyItem(command.nTarget);
+            m_pCoordinator->CopyItem(target);
             break;
         case PanelKeyAction::kPlayPause:
             // The player opened takes the keyboard; the next Space should pause.
-            if (m_pCoordinator->PlayPauseItem(command.nTarget)) {
+            if (m_pCoordinator->PlayPauseItem(target)) {
                 ActivateWindow(*window());
                 setFocus(Qt::OtherFocusReason);
             }

@@ -23,7 +23,9 @@
 #include "panel_layout.h"
 #include "preview_coordinator.h"
 #include "preview_item_list.h"
+#include "shown_items.h"
 
+class CCaptureTextIndex;
 class CPictureLoader;
 class QDrag;
 class CThumbnailCache;
@@ -89,6 +91,18 @@ public:
 
     CPreviewItemList& Items() { return m_items; }
     const CPreviewItemList& Items() const { return m_items; }
+
+    // Search and kind filter: the panel shows only the captures that match,
+    // from the top. When neither leaves anything out any more, the whole
+    // list is back at the scroll position it had before.
+    void SetSearch(const QString& strQuery);
+    void SetKindFilter(CaptureKindFilter kind);
+    // The search is closed: every capture shows again where it was.
+    void ClearFilter();
+    // What the panel shows: the layout's positions are shown positions.
+    const CShownItems& Shown() const { return m_shown; }
+    // The text captures' contents as the search reads them.
+    CCaptureTextIndex& TextIndex() { return *m_pTextIndex; }
     CPreviewCoordinator& Coordinator() { return *m_pCoordinator; }
 
     const CPanelLayout& Layout() const { return m_layout; }
@@ -147,6 +161,10 @@ private:
     void RunKeyCommand(const PanelKeyCommand& command);
     void ShowKeyboardFocus(bool bShow);
     void DrawFocusRing(QPainter& dc) const;
+    // After a filter change: from the top while filtering, where the full
+    // list was when it ends.
+    void FilterChanged(bool bWasFiltering);
+    void DrawNoMatch(QPainter& dc);
     // Lays the list out for the current size, count and offset.
     void LayOut();
     void DrawCells(QPainter& dc);
@@ -166,8 +184,11 @@ private:
     std::function<void()> m_fnSyncRequested;
     std::unique_ptr<CThumbnailCache> m_pThumbnails;
     std::unique_ptr<CPictureLoader> m_pLoader;
+    std::unique_ptr<CCaptureTextIndex> m_pTextIndex;
     // After the loader: the cells hand their pictures back to it as they go.
     CPreviewItemList m_items;
+    CShownItems m_shown;
+    int m_nUnfilteredOffset = 0;  // the full list's scroll offset while filtering
     CPanelLayout m_layout;
     CSkinScrollBar m_scrollBar;
     // What the last drawing showed: its layout and the ids of the items drawn

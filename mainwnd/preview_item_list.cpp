@@ -38,6 +38,7 @@ int CPreviewItemList::Insert(std::unique_ptr<PreviewItem> item, int nPosition) {
     if (nPosition == kTop) nPosition = TopPlaceFor(item->m_nCreatedTime);
     if (nPosition < 0 || nPosition >= Count()) nPosition = Count();
     m_items.insert(m_items.begin() + nPosition, std::move(item));
+    ++m_nRevision;
     return nPosition;
 }
 
@@ -112,7 +113,7 @@ bool CPreviewItemList::HasMarked() const {
                        [](const auto& item) { return item->m_nRemove != 0; });
 }
 
-bool CPreviewItemList::RemoveMarked() {
+bool CPreviewItemList::RemoveMarked(std::vector<std::int64_t>* pRemoved) {
     bool removed = false;
     for (auto it = m_items.begin(); it != m_items.end();) {
         const PreviewItem& item = **it;
@@ -127,8 +128,10 @@ bool CPreviewItemList::RemoveMarked() {
         if (item.m_nKind == kKindImage && m_pThumbnails != nullptr)
             m_pThumbnails->Remove(item.m_strLocalPath);
         if (m_pDataSet != nullptr) m_pDataSet->RemoveLocalFile(item.m_nFileId);
+        if (pRemoved != nullptr) pRemoved->push_back(item.m_nFileId);
         it = m_items.erase(it);
         removed = true;
+        ++m_nRevision;
     }
     return removed;
 }

@@ -67,11 +67,16 @@ public:
     // The removal step: every marked item's local file is deleted (only a
     // plain path inside the folder its record built; whether it went is not
     // looked at), its record goes from the data set (RemoveLocalFile), and
-    // the item leaves the list. True when at least one item was removed.
-    bool RemoveMarked();
+    // the item leaves the list. True when at least one item was removed;
+    // their ids go to *pRemoved (optional).
+    bool RemoveMarked(std::vector<std::int64_t>* pRemoved = nullptr);
+
+    // Counts inserts and removals: views over the list follow it by this.
+    std::uint64_t Revision() const { return m_nRevision; }
 
 private:
     std::vector<std::unique_ptr<PreviewItem>> m_items;
     ISyncDataSet* m_pDataSet;
     CThumbnailCache* m_pThumbnails;
+    std::uint64_t m_nRevision = 0;
 };

@@ -32,6 +32,7 @@
 #include "logout_dlg.h"
 #include "main_layout.h"
 #include "preview_dlg.h"
+#include "search_bar.h"
 
 namespace {
 
@@ -99,10 +100,15 @@ CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     m_pPreview = new CPreviewDlg(this, m_services.pDataSet, [this] { m_syncDriver.OnRequest(); });
     m_pSnapshotWnd = new CShadowDlg(this);
     m_pPreview->show();
-    // Tab goes from the captures to the header's buttons as they read, the
-    // lower row first.
-    QWidget* const order[] = {m_pPreview, m_pDisplayMode, m_pAccount,
-                              m_pSync,    m_pMinimise,    m_pClose};
+    m_pSearch = new CSearchBar(this);
+    connect(m_pSearch, &CSearchBar::opened, this, [this] { LayoutControls(width(), height()); });
+    connect(m_pSearch, &CSearchBar::closed, this, &CQuilloryDlg::OnSearchClosed);
+    connect(m_pSearch, &CSearchBar::queryChanged, m_pPreview, &CPreviewDlg::SetSearch);
+    connect(m_pSearch, &CSearchBar::kindChanged, m_pPreview, &CPreviewDlg::SetKindFilter);
+    // Tab goes from the captures to the search field (while it is open) and
+    // on to the header's buttons as they read, the lower row first.
+    QWidget* const order[] = {m_pPreview, &m_pSearch->Field(), m_pDisplayMode, m_pAccount,
+                              m_pSync,    m_pMinimise,         m_pClose};
     for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 
     const QImage icon = LoadPicture(kIcon, kResIco);
@@ -261,7 +267,8 @@ void CQuilloryDlg::ShowShadow() {
 }
 
 void CQuilloryDlg::LayoutControls(int cx, int cy) {
-    m_pPreview->setGeometry(CMainLayout::PanelRect(cx, cy));
+    m_pPreview->setGeometry(CMainLayout::PanelRect(cx, cy, m_pSearch->IsOpen()));
+    m_pSearch->SetGeometry(CMainLayout::SearchBarRect(cx));
     auto widthOf = [](const CTransButton* button) {
         const QImage* first = button->Image(false, CTransButton::kNormal);
         return first != nullptr ? first->width() : button->width();
@@ -430,6 +437,7 @@ void CQuilloryDlg::ComposeInto(QImage& target, bool bStrip) {
     QPainter dc(&target);
     DrawBackground(dc, cx, cy);
     DrawButtons(dc);
+    m_pSearch->DrawInto(dc);
     const QRect panel = m_pPreview->geometry();
     m_pPreview->RenderInto(dc, panel.x(), panel.y());
     if (bStrip) {
@@ -685,8 +693,33 @@ void CQuilloryDlg::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         default:
+            if (OpenSearchFor(*event)) {
+                event->accept();
+                return;
+            }
             QWidget::keyPressEvent(event);
     }
+}
+
+bool CQuilloryDlg::OpenSearchFor(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_F && modifiers == Qt::ControlModifier) {
+        m_pSearch->Open();
+        return true;
+    }
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = event.text();
+    if (text.isEmpty() || !text.at(0).isPrint() || text.trimmed().isEmpty()) return false;
+    m_pSearch->Open(text);
+    return true;
+}
+
+void CQuilloryDlg::OnSearchClosed() {
+    // The panel gets its height back first, so its old scroll position fits again.
+    LayoutControls(width(), height());
+    m_pPreview->ClearFilter();
+    m_pPreview->setFocus(Qt::OtherFocusReason);
+    update();
 }
 
 void CQuilloryDlg::closeEvent(QCloseEvent* event) {

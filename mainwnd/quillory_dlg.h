@@ -29,6 +29,7 @@
 class CLogoutDlg;
 class CNetworkWatch;
 class CPreviewDlg;
+class CSearchBar;
 class CShadowDlg;
 class CTransButton;
 class CUserSettings;
@@ -157,6 +158,8 @@ public:
     bool IsSpinning() const { return m_spinner.IsSpinning(); }
     int SpinnerAngle() const { return m_spinner.Angle(); }
     CPreviewDlg* Panel() const { return m_pPreview; }
+    // The search field and kind filters under the header (shown while a search is open).
+    CSearchBar* SearchBar() const { return m_pSearch; }
     CShadowDlg* DropShadow() const { return m_pShadow; }
     CShadowDlg* SnapshotWindow() const { return m_pSnapshotWnd; }
     CLogoutDlg* AccountCard() const { return m_pLogoutDlg; }
@@ -190,6 +193,9 @@ private:
     CTransButton* MakeButton(int nId, int nTipId, unsigned normal, unsigned hover,
                              unsigned pressed);
     void LayoutControls(int cx, int cy);
+    // Printable text or Ctrl+F opens the search with what was typed.
+    bool OpenSearchFor(const QKeyEvent& event);
+    void OnSearchClosed();
     void ComposeInto(QImage& target, bool bStrip);
     void DrawBackground(QPainter& dc, int cx, int cy);
     void DrawButtons(QPainter& dc);
@@ -212,6 +218,7 @@ private:
     bool m_bWorkerStarted = false;
     QImage m_imgBackground;
     CPreviewDlg* m_pPreview = nullptr;
+    CSearchBar* m_pSearch = nullptr;
     QImage m_imgSnapshot;
     CShadowDlg* m_pSnapshotWnd = nullptr;
     CShadowDlg* m_pShadow = nullptr;

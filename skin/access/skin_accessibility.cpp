@@ -167,9 +167,18 @@ private:
 class CTransButtonAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit CTransButtonAccessible(CTransButton* button)
-        : QAccessibleWidget(button, button->GetAccessibleKind() == CTransButton::kAccessibleSlider
-                                        ? QAccessible::Slider
-                                        : QAccessible::Button) {}
+        : QAccessibleWidget(button, RoleOf(button->GetAccessibleKind())) {}
+
+    static QAccessible::Role RoleOf(CTransButton::AccessibleKind kind) {
+        switch (kind) {
+            case CTransButton::kAccessibleSlider:
+                return QAccessible::Slider;
+            case CTransButton::kAccessibleRadio:
+                return QAccessible::RadioButton;
+            default:
+                return QAccessible::Button;
+        }
+    }
 
     CTransButton* Button() const { return static_cast<CTransButton*>(widget()); }
 
@@ -189,7 +198,8 @@ public:
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.pressed = Button()->IsPressed();
-        if (Button()->GetAccessibleKind() == CTransButton::kAccessibleToggle) {
+        if (Button()->GetAccessibleKind() == CTransButton::kAccessibleToggle ||
+            Button()->GetAccessibleKind() == CTransButton::kAccessibleRadio) {
             state.checkable = true;
             state.checked = Button()->IsSetB();
         }

@@ -63,7 +63,7 @@ void COwnEdit::DrawInto(QPainter& dc, int x, int y) const {
     if (!selection.isEmpty()) dc.fillRect(selection, QColor::fromRgba(kSelection));
 
     dc.setFont(drawn);
-    dc.setPen(QColor::fromRgba(kText));
+    dc.setPen(QColor::fromRgba(m_clrText));
     dc.drawText(QPointF(x - m_dScroll, y + fm.ascent()), value);
 
     const qreal caretX = x + caret - m_dScroll;

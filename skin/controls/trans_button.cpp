@@ -80,7 +80,7 @@ void CTransButton::SetImageSet(bool useB) {
     if (m_bSetB == useB) return;
     m_bSetB = useB;
     SetState(m_bHover);
-    if (m_nAccessibleKind == kAccessibleToggle) {
+    if (m_nAccessibleKind == kAccessibleToggle || m_nAccessibleKind == kAccessibleRadio) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);

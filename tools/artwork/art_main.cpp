@@ -95,6 +95,35 @@ void headerButton(QImage& image, Glyph glyph, Look look, bool danger) {
               small ? pal::kStrokeSmall : pal::kStrokeMedium);
 }
 
+void searchField(QImage& image) {
+    QPainter p(&image);
+    prepare(p);
+    const QRectF box(0.5, 0.5, image.width() - 1, image.height() - 1);
+    p.setPen(QPen(pal::kLine, 1));
+    p.setBrush(pal::kPanel);
+    p.drawRoundedRect(box, 7, 7);
+    // The magnifier fits in the left 20 pixels, which are drawn unstretched.
+    const QPointF lens(8.5, 10.5);
+    p.setPen(QPen(pal::kInkSoft, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(lens, 3.6, 3.6);
+    p.drawLine(lens + QPointF(2.7, 2.7), lens + QPointF(5.0, 5.0));
+}
+
+void kindFilterButton(QImage& image, Glyph glyph, Look look) {
+    QPainter p(&image);
+    prepare(p);
+    const QRectF box(1, 1, image.width() - 2, image.height() - 2);
+    QColor glyphColour = pal::kInkSoft;
+    if (look != Look::Normal) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(look == Look::Hover ? pal::kHoverWash : pal::kAccent);
+        p.drawRoundedRect(box, 5, 5);
+        glyphColour = look == Look::Hover ? pal::kInk : QColor(Qt::white);
+    }
+    drawGlyph(p, glyph, glyphBox(box.center(), 14), glyphColour, pal::kStrokeSmall - 0.3);
+}
+
 void syncButton(QImage& image) {
     QPainter p(&image);
     prepare(p);

@@ -34,6 +34,10 @@ void syncButton(QImage& image);
 void syncBadge(QImage& image, BadgeKind kind);
 // The tray's picture: the product mark, with the status's badge in its lower right corner.
 void trayIcon(QImage& image, TrayKind kind);
+// The search field: a white rounded box with a magnifier at its left end.
+void searchField(QImage& image);
+// A kind filter beside the search field; Pressed is the chosen filter's look.
+void kindFilterButton(QImage& image, Glyph glyph, Look look);
 // A soft dark frame around `inner`, whose inside stays fully transparent.
 void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, int alpha);
 

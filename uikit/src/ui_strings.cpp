@@ -24,7 +24,8 @@ const Table kTraditional = {
     u"密碼僅在本次執行中保留 — 鑰匙圈未能儲存它", u"顯示 Quillory", u"立即同步", u"暫停同步",
     u"恢復同步", u"登入時啟動", u"結束", u"擷取內容", u"共 %1 個擷取內容", u"圖片，%1",
     u"文字剪輯，%1：%2", u"文字剪輯，%1", u"錄音「%1」，%2", u"標題", u"新圖片，%1",
-    u"新文字剪輯，%1", u"新錄音，%1", u"%1 個新擷取內容", u"開啟", u"在資料夾中顯示"};
+    u"新文字剪輯，%1", u"新錄音，%1", u"%1 個新擷取內容", u"開啟", u"在資料夾中顯示",
+    u"沒有符合的擷取內容", u"搜尋擷取內容", u"全部", u"文字", u"圖片", u"錄音"};
 const Table kSimplified = {u"注销",
                            u"帮助",
                            u"关闭",
@@ -86,7 +87,13 @@ const Table kSimplified = {u"注销",
                            u"新录音，%1",
                            u"%1 个新捕获内容",
                            u"打开",
-                           u"在文件夹中显示"};
+                           u"在文件夹中显示",
+                           u"没有匹配的捕获内容",
+                           u"搜索捕获内容",
+                           u"全部",
+                           u"文本",
+                           u"图片",
+                           u"录音"};
 const Table kEnglish = {u"Logout",
                         u"Help",
                         u"Close",
@@ -149,7 +156,13 @@ const Table kEnglish = {u"Logout",
                         u"New recording, %1",
                         u"%1 new captures",
                         u"Open",
-                        u"Show in folder"};
+                        u"Show in folder",
+                        u"No captures match",
+                        u"Search captures",
+                        u"All",
+                        u"Text",
+                        u"Pictures",
+                        u"Recordings"};
 
 const Table& TableFor(int languageId) {
     if (languageId == kLangTraditional) return kTraditional;

@@ -55,8 +55,9 @@ class CTransButton : public QWidget {
 public:
     enum { kNormal = 0, kHover = 1, kPressed = 2 };
     // What a screen reader is told the button is: a push button, a toggle
-    // whose set B is its on state, or a slider with the value its owner gives.
-    enum AccessibleKind { kAccessiblePush, kAccessibleToggle, kAccessibleSlider };
+    // whose set B is its on state, a slider with the value its owner gives,
+    // or one of a group of choices whose set B marks the chosen one.
+    enum AccessibleKind { kAccessiblePush, kAccessibleToggle, kAccessibleSlider, kAccessibleRadio };
     static constexpr QRgb kDefaultCaptionColor = 0xFDFDFDFD;
     static constexpr int kTipDelayMs = 400;
 
@@ -210,6 +211,8 @@ public:
 
     COwnEdit(int nId, QWidget* parent);
     int GetDlgCtrlID() const { return m_nId; }
+    // The text's colour (kText unless set): a field on a light surface needs ink.
+    void SetTextColor(QRgb argb) { m_clrText = argb; }
 
     QFont DrawFont(const QPaintDevice* device) const;
     // The selection's highlight when drawn at (x, y); empty without selection.
@@ -231,6 +234,7 @@ protected:
 
 private:
     int m_nId;
+    QRgb m_clrText = kText;
     // Kept between draws, as a line edit keeps its scroll.
     mutable qreal m_dScroll = 0;
 };

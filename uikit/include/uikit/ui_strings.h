@@ -76,7 +76,14 @@ enum UiStringId {
     IDS_NOTIFY_N_NEW = 59,      // %1 how many captures arrived
     IDS_NOTIFY_OPEN = 60,
     IDS_NOTIFY_SHOW_IN_FOLDER = 61,
-    kUiStringCount = 62
+    // Search and filter in the header, and the panel's line when nothing matches.
+    IDS_NO_MATCH = 62,
+    IDS_SEARCH = 63,  // the search field's name and placeholder
+    IDS_FILTER_ALL = 64,
+    IDS_FILTER_TEXT = 65,
+    IDS_FILTER_PICTURES = 66,
+    IDS_FILTER_RECORDINGS = 67,
+    kUiStringCount = 68
 };
 
 inline constexpr int kLangTraditional = 1028;

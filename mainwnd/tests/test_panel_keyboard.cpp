@@ -130,6 +130,41 @@ TEST_F(PanelKeyboardTest, CtrlASelectsEveryShownItemAndEscapeClearsTheSelection)
     EXPECT_FALSE(Kept(Qt::Key_Escape));
 }
 
+// With a filter the keys move over the shown captures only, and what they
+// act on is the capture shown, never the one at that place in the whole list.
+TEST_F(PanelKeyboardTest, WithAFilterTheKeysActOnTheShownCapturesOnly) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        SetMode(wide);
+        while (panel->Items().Count() > 0) {
+            panel->MarkItemForRemoval(0, false);
+            panel->RemoveMarkedItems();
+        }
+        // Ten captures; "keep" in three of their names, list places 2, 5 and 8.
+        for (int i = 0; i < 10; ++i)
+            Add(QString(i % 3 == 2 ? "keep%1.m4a" : "drop%1.m4a").arg(i), kKindRecording, 10 + i);
+        panel->SetSearch(QStringLiteral("keep"));
+        Render();
+        ASSERT_EQ(panel->Shown().Count(), 3);
+        Key(Qt::Key_End);
+        EXPECT_EQ(panel->Items().Selected(), std::vector<int>{8});
+        Key(Qt::Key_Home);
+        EXPECT_EQ(panel->Items().Selected(), std::vector<int>{2});
+        Key(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(panel->Items().Selected(), (std::vector<int>{2, 5, 8}));
+        const std::vector<std::int64_t> before = dataSet.Removed();
+        Key(Qt::Key_Delete);
+        QCoreApplication::processEvents();  // the removal step's turn
+        const std::vector<std::int64_t> after = dataSet.Removed();
+        EXPECT_EQ(std::vector<std::int64_t>(after.begin() + before.size(), after.end()),
+                  (std::vector<std::int64_t>{12, 15, 18}));
+        EXPECT_EQ(panel->Shown().Count(), 0);
+        EXPECT_EQ(panel->Items().Count(), 7);
+        for (const std::int64_t gone : {12, 15, 18}) EXPECT_EQ(panel->FindItem(gone), -1);
+        panel->ClearFilter();
+    }
+}
+
 TEST_F(PanelKeyboardTest, TypingAndTheSearchShortcutGoOnToTheWindow) {
     SetMode(false);
     Add("a.txt", kKindText, 1);

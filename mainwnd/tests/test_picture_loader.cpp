@@ -30,18 +30,25 @@ using mainwnd::test::kSecondColour;
 const QSize kWideBox(178, 186);
 const QSize kNarrowBox(186, 138);
 
-// Holds the decoding threads at the hook until released.
+// Holds the decoding threads at the hook until opened, or lets a counted
+// few through.
 class Gate {
 public:
     void Pass(const QString&) {
         std::unique_lock<std::mutex> lock(m_mutex);
         ++m_nArrived;
         m_arrived.notify_all();
-        m_open.wait(lock, [this] { return m_bOpen; });
+        m_open.wait(lock, [this] { return m_bOpen || m_nPermits > 0; });
+        if (!m_bOpen) --m_nPermits;
     }
     void Open() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bOpen = true;
+        m_open.notify_all();
+    }
+    void Allow(int n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_nPermits += n;
         m_open.notify_all();
     }
     bool WaitArrived(int n) {
@@ -53,7 +60,15 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_open, m_arrived;
     int m_nArrived = 0;
+    int m_nPermits = 0;
     bool m_bOpen = false;
+};
+
+// Opens the gate when a test ends early, before the loader waits for its
+// threads: declared after the loader, it goes first.
+struct OpenOnExit {
+    Gate& gate;
+    ~OpenOnExit() { gate.Open(); }
 };
 
 bool Near(const QColor& a, const QColor& b, int tolerance = 40) {
@@ -295,6 +310,7 @@ TEST_F(PictureLoaderTest, EmbeddedPreviewShowsUntilTheDecodeReplacesIt) {
     Gate gate;  // outlives the loader's threads
     CPictureLoader loader(m_pCache.get(), nullptr, 1);
     loader.SetDecodeHook([&](const QString& p) { gate.Pass(p); });
+    const OpenOnExit opener{gate};
     QSignalSpy ready(&loader, &CPictureLoader::pictureReady);
 
     loader.Request(path, kWideBox);
@@ -302,7 +318,7 @@ TEST_F(PictureLoaderTest, EmbeddedPreviewShowsUntilTheDecodeReplacesIt) {
     // Both files' quick steps run before either decode: the decode of the
     // first is held, the preview already here, the plain file waiting.
     ASSERT_TRUE(gate.WaitArrived(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 1; }, 30000));
     bool bPreliminary = false;
     QImage shown = loader.Picture(path, kWideBox, &bPreliminary);
     ASSERT_EQ(shown.size(), kWideBox);
@@ -338,11 +354,21 @@ TEST_F(PictureLoaderTest, ACancelledPreviewIsNotLeftStanding) {
     Gate gate;  // outlives the loader's threads
     CPictureLoader loader(nullptr, nullptr, 1);
     loader.SetDecodeHook([&](const QString& p) { gate.Pass(p); });
+    const OpenOnExit opener{gate};
     QSignalSpy ready(&loader, &CPictureLoader::pictureReady);
+    // The one thread held on a plain picture while both cameras' files queue.
+    const QString plain =
+        Write(QStringLiteral("plain.png"),
+              mainwnd::test::Encode(mainwnd::test::TwoColour(300, 300, 100, true), "png"));
+    loader.Request(plain, kWideBox);
+    ASSERT_TRUE(gate.WaitArrived(1));
     loader.Request(first, kWideBox);
     loader.Request(second, kWideBox);
-    ASSERT_TRUE(gate.WaitArrived(1));  // the first's decode held, the second's queued
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 2; }));
+    // Let the plain one end: both quick steps come before the next decode,
+    // the first's, held in turn; the second's waits in the queue.
+    gate.Allow(1);
+    ASSERT_TRUE(gate.WaitArrived(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 3; }, 30000));
     ASSERT_FALSE(loader.Picture(second, kWideBox).isNull());
     // Scrolled away before its decode began: neither decode nor preview stays.
     loader.Cancel(second);

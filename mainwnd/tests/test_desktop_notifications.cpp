@@ -74,9 +74,9 @@ public slots:
         return replacesId != 0 ? replacesId : m_nNext++;
     }
     void CloseNotification(uint) {}
-    QString GetServerInformation(QString& vendor, QString& version, QString& spec) {
+    QString GetServerInformation(QString& vendor, QString& version, QString& protocolVersion) {
         vendor = QStringLiteral("test");
-        version = spec = QStringLiteral("1.2");
+        version = protocolVersion = QStringLiteral("1.2");
         return QStringLiteral("fake");
     }
 

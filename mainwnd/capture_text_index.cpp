@@ -127,8 +127,10 @@ void CCaptureTextIndex::WorkerLoop() {
     }
 }
 
-void CCaptureTextIndex::customEvent(QEvent* event) {
-    if (event->type() != kTextsIndexed) return QObject::customEvent(event);
+// The worker's wake-up is the only event this object is sent. Its type is
+// not read: the event was made on the worker, and Qt's hand-over is not one
+// ThreadSanitizer can see.
+void CCaptureTextIndex::customEvent(QEvent*) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bNotifyPosted = false;

@@ -37,11 +37,10 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override {
-        if (e->type() != WakeType()) return QObject::event(e);
-        m_pClient->DrainReports();
-        return true;
-    }
+    // The wake-up is the only event this object is sent. Its type is not
+    // read: the event was made on the worker, and Qt's hand-over is not one
+    // ThreadSanitizer can see.
+    void customEvent(QEvent*) override { m_pClient->DrainReports(); }
     void timerEvent(QTimerEvent*) override {
         killTimer(m_nTimer);
         m_nTimer = 0;

@@ -16,7 +16,8 @@ constexpr qint64 kEntryOverhead = 64;
 
 }  // namespace
 
-CCaptureTextIndex::CCaptureTextIndex(QObject* parent) : QObject(parent) {
+CCaptureTextIndex::CCaptureTextIndex(QObject* parent, CIndexPacer::Timing pacing)
+    : QObject(parent), m_pacer(pacing) {
     m_worker = std::thread([this] { WorkerLoop(); });
 }
 
@@ -37,6 +38,7 @@ void CCaptureTextIndex::Add(std::int64_t nFileId, const QString& strPath) {
         const std::uint64_t ticket = m_nNextTicket++;
         m_tickets[nFileId] = ticket;
         m_queue.push_back(Job{nFileId, strPath, ticket});
+        m_pacer.Arrived(CIndexPacer::Clock::now());
     }
     m_wake.notify_one();
 }
@@ -88,8 +90,14 @@ void CCaptureTextIndex::WorkerLoop() {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_bReading = false;
-            m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
-            if (m_bStop) return;
+            for (;;) {
+                m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+                if (m_bStop) return;
+                const std::optional<CIndexPacer::TimePoint> later =
+                    m_pacer.NextRead(CIndexPacer::Clock::now());
+                if (!later) break;
+                m_wake.wait_until(lock, *later);
+            }
             job = std::move(m_queue.front());
             m_queue.pop_front();
             const auto it = m_tickets.find(job.nFileId);

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QString>
 
+#include "index_pacer.h"
+
 class CCaptureTextIndex : public QObject {
     Q_OBJECT
 
@@ -25,7 +27,8 @@ public:
     // is rare, and whoever looks for it types words near its start).
     static constexpr qint64 kIndexedBytes = 64 * 1024;
 
-    explicit CCaptureTextIndex(QObject* parent = nullptr);
+    explicit CCaptureTextIndex(QObject* parent = nullptr,
+                               CIndexPacer::Timing pacing = CIndexPacer::Timing{});
     ~CCaptureTextIndex() override;
     CCaptureTextIndex(const CCaptureTextIndex&) = delete;
     CCaptureTextIndex& operator=(const CCaptureTextIndex&) = delete;
@@ -76,6 +79,7 @@ private:
     std::unordered_map<std::int64_t, QString> m_texts;
     std::uint64_t m_nNextTicket = 1;
     qint64 m_nBytes = 0;
+    CIndexPacer m_pacer;
     bool m_bReading = false;
     bool m_bNotifyPosted = false;
     bool m_bStop = false;

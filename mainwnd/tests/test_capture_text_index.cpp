@@ -12,12 +12,51 @@
 #include <gtest/gtest.h>
 
 #include "mainwnd/capture_text_index.h"
+#include "mainwnd/index_pacer.h"
 #include <testing/temp_folder.h>
 
 using quillory::test::TempFolder;
 using quillory::test::WriteBytes;
 
 namespace {
+
+// While captures keep arriving the index reads in 5 ms slices at least
+// 500 ms apart; 150 ms after the last arrival it reads freely.
+TEST(IndexPacer, ReadsInShortSlicesWhileCapturesArriveAndFreelyOnceTheyStop) {
+    using std::chrono::milliseconds;
+    struct Step {
+        const char* what;
+        int nArriveAt;  // -1: no arrival at this step
+        int nAskAt;
+        int nExpectedWaitUntil;  // -1: read now
+    };
+    const Step steps[] = {
+        {"nothing has arrived yet: read", -1, 0, -1},
+        {"the first arrival opens a slice", 10, 10, -1},
+        {"still inside the slice", 12, 14, -1},
+        {"the slice is spent: wait for the burst to settle", 14, 16, 164},
+        {"a later arrival moves the settling on", 100, 101, 250},
+        {"arrivals continue: the next slice after the gap", 480, 490, 516},
+        {"the gap is over: a new slice", 510, 516, -1},
+        {"that slice spent too", -1, 521, 660},
+        {"no arrival for 150 ms: read freely", -1, 660, -1},
+        {"and keep reading however long it takes", -1, 900, -1},
+        {"a new burst begins with a slice", 1000, 1000, -1},
+    };
+    const CIndexPacer::TimePoint zero{};
+    CIndexPacer pacer;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.nArriveAt >= 0) pacer.Arrived(zero + milliseconds(step.nArriveAt));
+        const auto next = pacer.NextRead(zero + milliseconds(step.nAskAt));
+        if (step.nExpectedWaitUntil < 0) {
+            EXPECT_FALSE(next.has_value());
+        } else {
+            ASSERT_TRUE(next.has_value());
+            EXPECT_EQ(*next, zero + milliseconds(step.nExpectedWaitUntil));
+        }
+    }
+}
 
 class TextIndexTest : public testing::Test {
 protected:

@@ -159,13 +159,14 @@ int main(int argc, char** argv) {
         const double built = Ms(watch);
         const long rssAfter = bench::ResidentKb();
         std::printf(
-            "text index: %d entries built in %.0f ms on its own thread (window thread busy %.1f "
-            "ms queueing) (goal <= 2000 ms: %s)\n",
+            "text index: %d entries built in %.0f ms on its own thread, the first 150 ms mostly "
+            "waiting for arrivals to stop (window thread busy %.1f ms queueing) (goal <= 2000 ms: "
+            "%s)\n",
             index.EntryCount(), built, queued, Verdict(done && built <= 2000));
         const double own = static_cast<double>(index.ByteCount()) / (1024.0 * 1024.0);
         const double rss = static_cast<double>(rssAfter - rssBefore) / 1024.0;
         std::printf(
-            "text index memory: %.1f MB by its own count (texts as UTF-16 plus 64 bytes an "
+            "text index memory: %.1f MB by its own count (texts as UTF-8 plus 64 bytes an "
             "entry), resident memory grew %.1f MB (goal <= 40 MB: %s)\n",
             own, rss, Verdict(std::max(own, rss) <= 40));
     }

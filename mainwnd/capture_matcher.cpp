@@ -1,5 +1,7 @@
 #include "capture_matcher.h"
 
+#include <cstring>
+
 #include <QRegularExpression>
 
 #include <uikit/item_kind.h>
@@ -36,6 +38,8 @@ QString NormalizeForSearch(const QString& strText) {
 void CCaptureMatcher::SetQuery(const QString& strQuery) {
     static const QRegularExpression kSpace(QStringLiteral("\\s+"));
     m_words = NormalizeForSearch(strQuery).split(kSpace, Qt::SkipEmptyParts);
+    m_wordsUtf8.clear();
+    for (const QString& word : m_words) m_wordsUtf8.push_back(word.toUtf8());
 }
 
 bool CCaptureMatcher::Narrows(const CCaptureMatcher& broader) const {
@@ -60,11 +64,16 @@ bool CCaptureMatcher::MatchesKind(int nKind) const {
 }
 
 bool CCaptureMatcher::Matches(int nKind, const QString& strName, const QString& strTitle,
-                              const QString* pText) const {
+                              const QByteArray* pText) const {
     if (!MatchesKind(nKind)) return false;
-    for (const QString& word : m_words) {
-        if (strName.contains(word) || strTitle.contains(word)) continue;
-        if (pText == nullptr || !pText->contains(word)) return false;
+    for (qsizetype i = 0; i < m_words.size(); ++i) {
+        if (strName.contains(m_words[i]) || strTitle.contains(m_words[i])) continue;
+        if (pText == nullptr) return false;
+        const QByteArray& word = m_wordsUtf8[static_cast<size_t>(i)];
+        // glibc's memmem is several times quicker than a search of UTF-16.
+        if (memmem(pText->constData(), static_cast<size_t>(pText->size()), word.constData(),
+                   static_cast<size_t>(word.size())) == nullptr)
+            return false;
     }
     return true;
 }

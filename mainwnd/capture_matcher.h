@@ -4,6 +4,9 @@
 // and text without spaces (Chinese, Japanese) is matched as typed.
 #pragma once
 
+#include <vector>
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -33,12 +36,15 @@ public:
 
     // nKind is an ItemKind.
     bool MatchesKind(int nKind) const;
-    // The haystacks are already normalised (NormalizeForSearch); pText is
-    // null for a capture whose text is not known (yet).
+    // The haystacks are already normalised (NormalizeForSearch); pText, in
+    // UTF-8, is null for a capture whose text is not known (yet).
     bool Matches(int nKind, const QString& strName, const QString& strTitle,
-                 const QString* pText) const;
+                 const QByteArray* pText) const;
 
 private:
     QStringList m_words;
+    // The same words in UTF-8: a byte search over UTF-8 finds exactly the
+    // character sequences a search over the text would.
+    std::vector<QByteArray> m_wordsUtf8;
     CaptureKindFilter m_kind = CaptureKindFilter::kAll;
 };

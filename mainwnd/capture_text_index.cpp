@@ -52,7 +52,7 @@ void CCaptureTextIndex::Remove(std::int64_t nFileId) {
     m_texts.erase(it);
 }
 
-std::optional<QString> CCaptureTextIndex::Text(std::int64_t nFileId) const {
+std::optional<QByteArray> CCaptureTextIndex::Text(std::int64_t nFileId) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_texts.find(nFileId);
     if (it == m_texts.end()) return std::nullopt;
@@ -79,8 +79,8 @@ void CCaptureTextIndex::SetReadHook(std::function<void(std::int64_t)> hook) {
     m_hook = std::move(hook);
 }
 
-qint64 CCaptureTextIndex::EntryBytes(const QString& strText) {
-    return kEntryOverhead + static_cast<qint64>(strText.capacity()) * 2;
+qint64 CCaptureTextIndex::EntryBytes(const QByteArray& text) {
+    return kEntryOverhead + static_cast<qint64>(text.capacity());
 }
 
 void CCaptureTextIndex::WorkerLoop() {
@@ -109,10 +109,10 @@ void CCaptureTextIndex::WorkerLoop() {
         // Decoded as the card and the viewer decode it, so that what is found
         // is what they show.
         const std::optional<CaptureText> text = ReadCaptureText(job.strPath, kIndexedBytes);
-        QString normalized;
+        QByteArray normalized;
         if (text) {
-            normalized = NormalizeForSearch(text->strText);
-            normalized.squeeze();
+            normalized = NormalizeForSearch(text->strText).toUtf8();
+            normalized.squeeze();  // the conversion reserves for the worst case
         }
         bool post = false;
         {

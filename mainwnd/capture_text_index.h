@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -39,9 +40,10 @@ public:
     // Forgets the capture, and a reading of it in progress.
     void Remove(std::int64_t nFileId);
 
-    // The capture's text, normalised for searching; nothing while it has not
+    // The capture's text, normalised for searching, in UTF-8 (half the
+    // memory of UTF-16, and searched with memmem); nothing while it has not
     // been read (or could not be).
-    std::optional<QString> Text(std::int64_t nFileId) const;
+    std::optional<QByteArray> Text(std::int64_t nFileId) const;
     // Whether nothing is queued or being read.
     bool IsIdle() const;
     int EntryCount() const;
@@ -68,7 +70,7 @@ private:
     };
 
     void WorkerLoop();
-    static qint64 EntryBytes(const QString& strText);
+    static qint64 EntryBytes(const QByteArray& text);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -76,7 +78,7 @@ private:
     // The ticket of the newest reading asked for each capture: an older
     // reading, or one of a removed capture, is thrown away when it ends.
     std::unordered_map<std::int64_t, std::uint64_t> m_tickets;
-    std::unordered_map<std::int64_t, QString> m_texts;
+    std::unordered_map<std::int64_t, QByteArray> m_texts;
     std::uint64_t m_nNextTicket = 1;
     qint64 m_nBytes = 0;
     CIndexPacer m_pacer;

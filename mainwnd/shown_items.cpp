@@ -93,7 +93,7 @@ void CShownItems::Refilter() const {
         const PreviewItem& item = *m_items.Item(i);
         if (!m_matcher.MatchesKind(item.m_nKind)) continue;
         const Names& names = NamesOf(item.m_nFileId, item.m_strLocalPath);
-        std::optional<QString> text;
+        std::optional<QByteArray> text;
         if (item.m_nKind == kKindText && !m_matcher.Words().isEmpty() && m_sources.text) {
             text = m_sources.text(item.m_nFileId);
             if (!text) m_bAwaitsText = true;

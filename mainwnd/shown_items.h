@@ -21,10 +21,10 @@ class CShownItems {
 public:
     // Where the view reads what it matches besides the file name; either
     // may be empty. title: a capture's title (tag), as typed. text: its
-    // normalised text contents, nothing while they are not known yet.
+    // normalised text contents in UTF-8, nothing while they are not known yet.
     struct Sources {
         std::function<QString(std::int64_t nFileId)> title;
-        std::function<std::optional<QString>(std::int64_t nFileId)> text;
+        std::function<std::optional<QByteArray>(std::int64_t nFileId)> text;
     };
 
     explicit CShownItems(CPreviewItemList& items, Sources sources = {});

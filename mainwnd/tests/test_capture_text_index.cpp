@@ -87,8 +87,8 @@ TEST_F(TextIndexTest, ReadsOffTheCallingThreadAndHoldsTheTextNormalised) {
     EXPECT_EQ(readers.size(), 1u);
     EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u);
     EXPECT_EQ(index.EntryCount(), 41);
-    EXPECT_EQ(index.Text(7), QStringLiteral("cafe no 7"));
-    EXPECT_EQ(index.Text(41), QString());
+    EXPECT_EQ(index.Text(7), QByteArray("cafe no 7"));
+    EXPECT_EQ(index.Text(41), QByteArray());
     EXPECT_FALSE(index.Text(99).has_value());
     // The window hears of progress, a few readings at a time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 30000));
@@ -106,7 +106,7 @@ TEST_F(TextIndexTest, AChangedCaptureIsReadAgainAndARemovedOneForgotten) {
     Write("a.txt", "SECOND words");
     index.Add(5, path);
     WaitIdle();
-    EXPECT_EQ(index.Text(5), QStringLiteral("second words"));
+    EXPECT_EQ(index.Text(5), QByteArray("second words"));
 
     index.Remove(6);
     EXPECT_FALSE(index.Text(6).has_value());
@@ -154,13 +154,13 @@ TEST_F(TextIndexTest, OnlyTheFirst64KBAreHeldCutBetweenCharacters) {
     index.Add(3,
               Write("exact.txt", std::string(CCaptureTextIndex::kIndexedBytes - 4, 'b') + "tail"));
     WaitIdle();
-    const QString longText = index.Text(1).value_or(QString());
+    const QString longText = QString::fromUtf8(index.Text(1).value_or(QByteArray()));
     EXPECT_EQ(longText.size(), CCaptureTextIndex::kIndexedBytes);
     EXPECT_FALSE(longText.contains(QStringLiteral("tailword")));
-    const QString split = index.Text(2).value_or(QString());
+    const QString split = QString::fromUtf8(index.Text(2).value_or(QByteArray()));
     EXPECT_EQ(split.size(), 1 + (CCaptureTextIndex::kIndexedBytes - 2) / 2);
     EXPECT_FALSE(split.contains(QChar(0xFFFD)));
-    EXPECT_TRUE(index.Text(3).value_or(QString()).endsWith(QStringLiteral("tail")));
+    EXPECT_TRUE(index.Text(3).value_or(QByteArray()).endsWith("tail"));
 }
 
 TEST_F(TextIndexTest, AnUnreadableCaptureHasNoTextAndKeepsAnOlderOne) {
@@ -172,7 +172,7 @@ TEST_F(TextIndexTest, AnUnreadableCaptureHasNoTextAndKeepsAnOlderOne) {
     std::filesystem::remove(folder.path() / "gone.txt");
     index.Add(2, path);
     WaitIdle();
-    EXPECT_EQ(index.Text(2), QStringLiteral("was here"));
+    EXPECT_EQ(index.Text(2), QByteArray("was here"));
 }
 
 }  // namespace

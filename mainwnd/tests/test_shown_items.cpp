@@ -43,10 +43,10 @@ protected:
     CShownItems::Sources Sources() {
         CShownItems::Sources sources;
         sources.title = [this](std::int64_t id) { return titles[id]; };
-        sources.text = [this](std::int64_t id) -> std::optional<QString> {
+        sources.text = [this](std::int64_t id) -> std::optional<QByteArray> {
             const auto it = texts.find(id);
             if (it == texts.end()) return std::nullopt;
-            return NormalizeForSearch(it->second);
+            return NormalizeForSearch(it->second).toUtf8();
         };
         return sources;
     }

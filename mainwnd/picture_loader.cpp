@@ -51,6 +51,8 @@ CPictureLoader::~CPictureLoader() {
         m_bStop = true;
         m_quick.clear();
         m_queue.clear();
+        // Unwritten thumbnails are made again at the next start.
+        m_writes.clear();
     }
     m_wake.notify_all();
     for (std::thread& worker : m_workers) worker.join();
@@ -104,7 +106,7 @@ bool CPictureLoader::Pending(const QString& strPath, const QSize& box) const {
 
 int CPictureLoader::QueuedCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_quick.size() + m_queue.size());
+    return static_cast<int>(m_quick.size() + m_queue.size() + m_writes.size());
 }
 
 void CPictureLoader::Cancel(const QString& strPath) {
@@ -125,6 +127,11 @@ void CPictureLoader::Cancel(const QString& strPath) {
 
 void CPictureLoader::Forget(const QString& strPath) {
     Cancel(strPath);
+    {
+        // A thumbnail not written yet shows the file as it was.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_writes, [&](const ThumbnailWrite& w) { return w.strPath == strPath; });
+    }
     // Decodes already running finish unseen: their tickets are gone.
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();)
         it = PathOfKey(it.key()) == strPath ? m_inFlight.erase(it) : std::next(it);
@@ -154,8 +161,18 @@ void CPictureLoader::WorkerLoop() {
         std::function<void(const QString&)> hook;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_bStop || !m_quick.empty() || !m_queue.empty(); });
+            m_wake.wait(lock, [this] {
+                return m_bStop || !m_quick.empty() || !m_queue.empty() || !m_writes.empty();
+            });
             if (m_bStop) return;
+            if (m_quick.empty() && m_queue.empty()) {
+                ThumbnailWrite write = std::move(m_writes.front());
+                m_writes.pop_front();
+                lock.unlock();
+                // A failed write only costs the next start its time.
+                m_pThumbnails->Write(write.strPath, write.picture, write.original, nullptr);
+                continue;
+            }
             // Every waiting picture shows something before any is decoded in full.
             bQuick = !m_quick.empty();
             std::deque<Job>& queue = bQuick ? m_quick : m_queue;
@@ -180,9 +197,19 @@ void CPictureLoader::WorkerLoop() {
         }
         if (hook) hook(job.strPath);
         QString error;
-        QImage picture = Decode(job.strPath, job.box, m_pThumbnails, &error);
+        ThumbnailWrite write;
+        QImage picture = Decode(job.strPath, job.box, m_pThumbnails, &error, &write);
         if (picture.isNull()) qWarning("%s", qUtf8Printable(error));
         PostResult(Result{std::move(job), std::move(picture), false});
+        if (write.picture.isNull()) continue;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (static_cast<int>(m_writes.size()) < kMaxDeferredWrites) {
+                m_writes.push_back(std::move(write));
+                continue;
+            }
+        }
+        m_pThumbnails->Write(write.strPath, write.picture, write.original, nullptr);
     }
 }
 
@@ -291,7 +318,8 @@ QSize CPictureLoader::DecodeSize(const QSize& original, const QSize& box) {
 }
 
 QImage CPictureLoader::Decode(const QString& strPath, const QSize& box,
-                              CThumbnailCache* pThumbnails, QString* pError) {
+                              CThumbnailCache* pThumbnails, QString* pError,
+                              ThumbnailWrite* pDeferred) {
     auto fail = [&](const QString& reason) {
         if (pError != nullptr)
             *pError = QStringLiteral("cannot show the picture %1: %2").arg(strPath, reason);
@@ -327,8 +355,12 @@ QImage CPictureLoader::Decode(const QString& strPath, const QSize& box,
         QImage decoded;
         if (!reader.read(&decoded)) return fail(reader.errorString());
         // A failed write only costs the next start its time.
-        if (pThumbnails != nullptr && !bThumbnailFresh)
-            pThumbnails->Write(strPath, decoded, shown, nullptr);
+        if (pThumbnails != nullptr && !bThumbnailFresh) {
+            if (pDeferred != nullptr)
+                *pDeferred = ThumbnailWrite{strPath, decoded, shown};
+            else
+                pThumbnails->Write(strPath, decoded, shown, nullptr);
+        }
         source = std::move(decoded);
     }
 

@@ -81,10 +81,22 @@ public:
     // Test hook, run on the decoding thread before each decode of a file.
     void SetDecodeHook(std::function<void(const QString&)> hook);
 
+    // A thumbnail decoded but not written yet.
+    struct ThumbnailWrite {
+        QString strPath;
+        QImage picture;
+        QSize original;
+    };
+    // Thumbnails waiting to be written, at most; beyond, a worker writes
+    // at once (each holds its decoded picture).
+    static constexpr int kMaxDeferredWrites = 64;
+
     // Decodes on the calling thread, as a worker does; a reason in *pError
-    // when it fails. Used by the workers and by benchmarks.
+    // when it fails. Used by the workers and by benchmarks. The thumbnail a
+    // decode makes is written at once, or handed to *pDeferred (its picture
+    // null when none is due) for the caller to write later.
     static QImage Decode(const QString& strPath, const QSize& box, CThumbnailCache* pThumbnails,
-                         QString* pError);
+                         QString* pError, ThumbnailWrite* pDeferred = nullptr);
 
 protected:
     // The workers' wake-up: finished decodes are waiting.
@@ -134,6 +146,9 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_quick;  // first steps, taken before any slow one
     std::deque<Job> m_queue;  // decodes of the files themselves
+    // Thumbnails are written only when no picture waits: a PNG write takes
+    // as long as a decode, and the screen needs the decodes.
+    std::deque<ThumbnailWrite> m_writes;
     // Finished decodes cross to the window thread here, under m_mutex, with
     // one wake-up per batch.
     std::vector<Result> m_results;

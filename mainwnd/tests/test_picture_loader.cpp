@@ -3,12 +3,14 @@
 #include <sys/resource.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,8 +183,68 @@ TEST_F(PictureLoaderTest, DecodesOffTheWindowThreadAndReportsWhenReady) {
     EXPECT_TRUE(Near(picture.pixelColor(120, 90), kFirstColour));
     EXPECT_TRUE(Near(picture.pixelColor(150, 90), kSecondColour));
     EXPECT_TRUE(Near(picture.pixelColor(175, 90), kSecondColour));
-    // And its thumbnail is kept for the next start.
-    EXPECT_FALSE(m_pCache->Read(path).isNull());
+    // And its thumbnail is kept for the next start, once nothing waits.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_pCache->Read(path).isNull(); }));
+}
+
+TEST_F(PictureLoaderTest, ThumbnailsAreWrittenOnlyWhenNoPictureWaits) {
+    const QByteArray bytes =
+        mainwnd::test::Encode(mainwnd::test::TwoColour(800, 600, 300, true), "jpeg");
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) paths << Write(QStringLiteral("p%1.jpg").arg(i), bytes);
+    Gate gate;  // outlives the loader's threads
+    CPictureLoader loader(m_pCache.get(), nullptr, 1);
+    std::mutex mutex;
+    QStringList written;  // the thumbnails present as each decode begins
+    loader.SetDecodeHook([&](const QString& p) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const QString& path : paths)
+                if (!m_pCache->Read(path).isNull())
+                    written << QFileInfo(path).fileName() + "@" + QFileInfo(p).fileName();
+        }
+        gate.Pass(p);
+    });
+    OpenOnExit opener{gate};
+    QSignalSpy ready(&loader, &CPictureLoader::pictureReady);
+    for (const QString& path : paths) loader.Request(path, kWideBox);
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.count() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.QueuedCount() == 0; }));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(written.isEmpty()) << qPrintable(written.join(u' '));
+    }
+    // Then all three are written.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(paths.begin(), paths.end(),
+                           [&](const QString& p) { return !m_pCache->Read(p).isNull(); });
+    }));
+}
+
+TEST_F(PictureLoaderTest, AForgottenFileLosesItsUnwrittenThumbnail) {
+    const QString first =
+        Write(QStringLiteral("first.jpg"),
+              mainwnd::test::Encode(mainwnd::test::TwoColour(800, 600, 300, true), "jpeg"));
+    const QString second =
+        Write(QStringLiteral("second.jpg"),
+              mainwnd::test::Encode(mainwnd::test::TwoColour(800, 600, 300, true), "jpeg"));
+    Gate gate;  // outlives the loader's threads
+    CPictureLoader loader(m_pCache.get(), nullptr, 1);
+    loader.SetDecodeHook([&](const QString& p) { gate.Pass(p); });
+    OpenOnExit opener{gate};
+    loader.Request(first, kWideBox);
+    loader.Request(second, kWideBox);
+    // The first decoded; its thumbnail waits behind the second's decode.
+    gate.Allow(1);
+    ASSERT_TRUE(gate.WaitArrived(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.Pending(first, kWideBox); }));
+    // The file changed meanwhile: its old picture must not be kept for it.
+    loader.Forget(first);
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_pCache->Read(second).isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.QueuedCount() == 0; }));
+    EXPECT_TRUE(m_pCache->Read(first).isNull());
 }
 
 TEST_F(PictureLoaderTest, FreshThumbnailIsUsedWithoutTheOriginal) {

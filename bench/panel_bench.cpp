@@ -7,11 +7,14 @@
 //      preview) and until all are at full quality, against one thread decoding the same
 //      files at the same scale; first and second start,
 //   6. the window thread's longest stall while a first sync of 2,000 captures from the
-//      cloud emulator runs and reports into the panel.
+//      cloud emulator runs and reports into the panel;
+// then 5 again at a device pixel ratio of 2 (the program run again with QT_SCALE_FACTOR=2,
+// the only way to set the ratio a Qt program starts with): pictures decoded for the boxes'
+// device pixels, thumbnails in the desktop's x-large folder.
 // The captures: a third 4032 × 3024 JPEGs as phones write them, with a 160 × 120
 // preview embedded (four distinct ones hard-linked under many names), a third text
 // clips, a third recordings.
-// Usage: panel_bench [--captures N]
+// Usage: panel_bench [--captures N] [--first-screen-at-ratio R]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +27,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QtMath>
 
 #include "mainwnd/main_layout.h"
 #include "mainwnd/media_player.h"
@@ -79,11 +84,14 @@ double Ms(const Stopwatch& watch) { return watch.Elapsed().wall * 1000.0; }
 
 class Bench {
 public:
-    Bench(const std::vector<Capture>& captures, const QString& strThumbnails)
-        : m_frame(kWindowWidth, kWindowHeight, QImage::Format_ARGB32_Premultiplied),
+    Bench(const std::vector<Capture>& captures, const QString& strThumbnails, qreal ratio = 1)
+        : m_frame(qCeil(kWindowWidth * ratio), qCeil(kWindowHeight * ratio),
+                  QImage::Format_ARGB32_Premultiplied),
           m_rcPanel(CMainLayout::PanelRect(kWindowWidth, kWindowHeight)),
           m_captures(captures),
-          m_strThumbnails(strThumbnails) {}
+          m_strThumbnails(strThumbnails) {
+        m_frame.setDevicePixelRatio(ratio);
+    }
 
     // Makes the panel, appends every capture and renders once; the time in ms.
     double Start() {
@@ -138,10 +146,12 @@ public:
         }
     }
 
-    // One thread decoding the drawn range's pictures at their boxes' size, no cache.
+    // One thread decoding the drawn range's pictures at their boxes' device size, no cache.
     double DecodeFloor() const {
-        const QSize box =
+        const QSize designed =
             CMediaPlayer::ImageBox(CMediaPlayer::SkinRect(QPoint(), true), true).size();
+        const qreal ratio = m_frame.devicePixelRatio();
+        const QSize box(qCeil(designed.width() * ratio), qCeil(designed.height() * ratio));
         const Stopwatch watch;
         for (const CMediaPlayer* cell : DrawnPictures()) {
             QString error;
@@ -237,15 +247,37 @@ double SyncStall(const fs::path& root, const QString& thumbnails, int nCount) {
     return worst;
 }
 
+// The first screen's figures of 5 at one ratio, on a fresh thumbnail folder.
+void PrintFirstScreen(Bench& bench, const char* ratioLabel) {
+    const double shown = bench.UntilFirstScreenDrawn(30000, false);
+    const double first = bench.UntilFirstScreenDrawn(30000);
+    const double all = shown >= 0 && first >= 0 ? shown + first : -1;
+    const double floor = bench.DecodeFloor();
+    std::printf(
+        "first screen's %zu pictures%s, first start (empty thumbnail folder): something shown "
+        "in %.0f ms (goal <= 150 ms: %s); all at full quality in %.0f ms; one thread "
+        "decoding them: %.0f ms (full quality within 1.1x of it: %.2fx, %s)\n",
+        bench.DrawnPictures().size(), ratioLabel, shown, Verdict(shown >= 0 && shown <= 150), all,
+        floor, floor > 0 ? all / floor : 0.0, Verdict(all >= 0 && all <= 1.1 * floor));
+    std::printf(
+        "first screen's pictures drawn%s, first start (empty thumbnail folder): %.0f ms (goal <= "
+        "1000 ms: %s)\n",
+        ratioLabel, all, Verdict(all >= 0 && all <= 1000));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int captures = 10000;
+    double onlyFirstScreenAt = 0;  // the run at another ratio
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--captures") == 0 && i + 1 < argc) {
             captures = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--first-screen-at-ratio") == 0 && i + 1 < argc) {
+            onlyFirstScreenAt = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s [--captures N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--captures N] [--first-screen-at-ratio R]\n", argv[0]);
             return 2;
         }
     }
@@ -254,6 +286,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (onlyFirstScreenAt > 0)
+        setenv("QT_SCALE_FACTOR", QByteArray::number(onlyFirstScreenAt).constData(), 1);
     QApplication app(argc, argv);
     QuietenRaiseWarnings();
 
@@ -270,6 +304,17 @@ int main(int argc, char** argv) {
         "account: %d captures (%d pictures 4032x3024 JPEG, %d text clips, %d recordings), made in "
         "%.1f s\n",
         captures, (captures + 2) / 3, (captures + 1) / 3, captures / 3, making.Elapsed().wall);
+    if (onlyFirstScreenAt > 0) {
+        {
+            Bench bench(list, thumbnails, qApp->devicePixelRatio());
+            bench.Start();
+            const QByteArray label = " at ratio " + QByteArray::number(qApp->devicePixelRatio());
+            PrintFirstScreen(bench, label.constData());
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        return 0;
+    }
 
     {
         Bench bench(list, thumbnails);
@@ -280,20 +325,7 @@ int main(int argc, char** argv) {
                     layout.DrawnEnd() - layout.FirstIndex());
         std::printf("start-up (InsertItem of all, first rendering): %.1f ms (goal <= 300 ms: %s)\n",
                     start, Verdict(start <= 300));
-        const double shown = bench.UntilFirstScreenDrawn(30000, false);
-        const double first = bench.UntilFirstScreenDrawn(30000);
-        const double all = shown >= 0 && first >= 0 ? shown + first : -1;
-        const double floor = bench.DecodeFloor();
-        std::printf(
-            "first screen's %zu pictures, first start (empty thumbnail folder): something shown "
-            "in %.0f ms (goal <= 150 ms: %s); all at full quality in %.0f ms; one thread "
-            "decoding them: %.0f ms (full quality within 1.1x of it: %.2fx, %s)\n",
-            bench.DrawnPictures().size(), shown, Verdict(shown >= 0 && shown <= 150), all, floor,
-            floor > 0 ? all / floor : 0.0, Verdict(all >= 0 && all <= 1.1 * floor));
-        std::printf(
-            "first screen's pictures drawn, first start (empty thumbnail folder): %.0f ms (goal <= "
-            "1000 ms: %s)\n",
-            all, Verdict(all >= 0 && all <= 1000));
+        PrintFirstScreen(bench, "");
 
         std::vector<double> frames = bench.Scroll();
         double sum = 0;
@@ -334,6 +366,15 @@ int main(int argc, char** argv) {
         "30 ms: %s)\n",
         stall, Verdict(stall >= 0 && stall <= 30));
     std::fflush(stdout);
+
+    // The same first screen at ratio 2, in a run of its own.
+    QProcess atTwo;
+    atTwo.setProcessChannelMode(QProcess::ForwardedChannels);
+    atTwo.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--captures"), QString::number(std::min(captures, 300)),
+                 QStringLiteral("--first-screen-at-ratio"), QStringLiteral("2")});
+    if (!atTwo.waitForFinished(600000) || atTwo.exitCode() != 0)
+        std::fprintf(stderr, "the run at ratio 2 failed: %s\n", qPrintable(atTwo.errorString()));
 
     std::error_code ec;
     fs::remove_all(root, ec);

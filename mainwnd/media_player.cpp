@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 #include "viewers/capture_file.h"
 #include <skin/render.h>
@@ -55,10 +56,14 @@ struct CellSkins {
                     if (!LoadPngResource(kSkinIds[kind][wide][look], kResPng, &picture)) continue;
                     const QSize size = wide != 0 ? QSize(kWideSkinWidth, kWideSkinHeight)
                                                  : QSize(kNarrowSkinWidth, kNarrowSkinHeight);
-                    if (picture.size() != size)
-                        picture =
-                            picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    if (SkinSize(picture) != size) {
+                        const qreal ratio = picture.devicePixelRatio();
+                        picture = picture
+                                      .scaled(size * ratio, Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation)
+                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                        picture.setDevicePixelRatio(ratio);
+                    }
                 }
             }
         }
@@ -245,21 +250,25 @@ void CMediaPlayer::DrawImage(QPainter& dc, const QRect& rcBox) {
         DrawWaitImage(dc, rcBox);
         return;
     }
+    // Pictures are decoded for the box's device pixels and drawn back into
+    // its designed size.
+    const qreal ratio = dc.device() != nullptr ? dc.device()->devicePixelRatio() : 1.0;
+    const QSize box(qCeil(rcBox.width() * ratio), qCeil(rcBox.height() * ratio));
     if ((m_imgPicture.isNull() || m_bPreliminary) && m_pLoader != nullptr) {
         // A preview stays until the decode's picture replaces it, never a gap.
         bool bPreliminary = false;
-        QImage picture = m_pLoader->Picture(m_strPath, rcBox.size(), &bPreliminary);
+        QImage picture = m_pLoader->Picture(m_strPath, box, &bPreliminary);
         if (!picture.isNull() || !m_bPreliminary) {
             m_imgPicture = std::move(picture);
             m_bPreliminary = bPreliminary;
-        } else if (m_pLoader->Failed(m_strPath, rcBox.size())) {
+        } else if (m_pLoader->Failed(m_strPath, box)) {
             m_bPreliminary = false;  // a damaged file: its preview is all there is
         }
         if (m_imgPicture.isNull()) {
             // Decoding happens elsewhere; a picture that cannot be decoded leaves
             // the plain card.
-            m_bWaiting = !m_pLoader->Failed(m_strPath, rcBox.size());
-            if (m_bWaiting) m_pLoader->Request(m_strPath, rcBox.size());
+            m_bWaiting = !m_pLoader->Failed(m_strPath, box);
+            if (m_bWaiting) m_pLoader->Request(m_strPath, box);
         } else {
             m_bWaiting = false;
         }
@@ -269,8 +278,8 @@ void CMediaPlayer::DrawImage(QPainter& dc, const QRect& rcBox) {
         return;
     }
     if (m_imgPicture.isNull()) return;
-    const QRect rcSource = CPictureLoader::CropRect(m_imgPicture.size(), rcBox.size());
-    if (rcSource.size() == rcBox.size()) {
+    const QRect rcSource = CPictureLoader::CropRect(m_imgPicture.size(), box);
+    if (rcSource.size() == box && ratio == 1.0) {
         dc.drawImage(rcBox.topLeft(), m_imgPicture, rcSource);
     } else {
         dc.save();
@@ -288,7 +297,8 @@ void CMediaPlayer::DrawWaitImage(QPainter& dc, const QRect& rcBox) {
     dc.save();
     dc.setRenderHint(QPainter::SmoothPixmapTransform);
     dc.setTransform(m_matRotate, true);
-    dc.drawImage(QPointF(-wait.width() / 2.0, -wait.height() / 2.0), wait);
+    const QSize size = SkinSize(wait);
+    dc.drawImage(QPointF(-size.width() / 2.0, -size.height() / 2.0), wait);
     dc.restore();
 }
 

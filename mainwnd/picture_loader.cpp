@@ -305,10 +305,10 @@ QRect CPictureLoader::CropRect(const QSize& picture, const QSize& box) {
                  static_cast<int>(ph));
 }
 
-QSize CPictureLoader::DecodeSize(const QSize& original, const QSize& box) {
+QSize CPictureLoader::DecodeSize(const QSize& original, const QSize& box, int nThumbnailSize) {
     if (original.isEmpty()) return {};
     const double w = original.width(), h = original.height();
-    const double fit = std::min(CThumbnailCache::kSize / w, CThumbnailCache::kSize / h);
+    const double fit = std::min(nThumbnailSize / w, nThumbnailSize / h);
     // The scale at which the cut part just covers the box.
     const double cover = box.isEmpty() ? 0.0 : std::max(box.width() / w, box.height() / h);
     double scale = std::min(1.0, std::max(fit, cover));
@@ -349,7 +349,8 @@ QImage CPictureLoader::Decode(const QString& strPath, const QSize& box,
         const bool bTurned =
             (reader.transformation() & QImageIOHandler::TransformationRotate90) != 0;
         const QSize shown = bTurned ? stored.transposed() : stored;
-        const QSize decode = DecodeSize(shown, box);
+        const QSize decode = DecodeSize(
+            shown, box, pThumbnails != nullptr ? pThumbnails->Size() : CThumbnailCache::kSize);
         // The decoder scales itself (a JPEG is decoded at a fraction of its size).
         reader.setScaledSize(bTurned ? decode.transposed() : decode);
         QImage decoded;

@@ -74,9 +74,9 @@ public:
     // corner, the box's proportions, the whole width of a relatively taller
     // picture or the whole height of a relatively wider one.
     static QRect CropRect(const QSize& picture, const QSize& box);
-    // The size to decode an original at: within 256 × 256 (the thumbnail
-    // size) unless the box needs more of it, never above the original.
-    static QSize DecodeSize(const QSize& original, const QSize& box);
+    // The size to decode an original at: within the thumbnail size (256 ×
+    // 256 unless told) unless the box needs more of it, never above the original.
+    static QSize DecodeSize(const QSize& original, const QSize& box, int nThumbnailSize = 256);
 
     // Test hook, run on the decoding thread before each decode of a file.
     void SetDecodeHook(std::function<void(const QString&)> hook);

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <skin/controls.h>
+#include <skin/render.h>
 #include <skin/window_order.h>
 #include <skin/window_timers.h>
 #include <tidewell/tidewell.h>
@@ -24,6 +25,7 @@
 #include "capture_drag.h"
 #include "capture_text_index.h"
 #include "card_accessibility.h"
+#include "card_font.h"
 #include "panel_keys.h"
 #include "picture_loader.h"
 #include "thumbnail_cache.h"
@@ -52,7 +54,8 @@ CPreviewDlg::CPreviewDlg(QWidget* parent, ISyncDataSet* pDataSet,
                          FolderChooser chooseFolder, MediaEngineFactory engineFactory)
     : QWidget(parent),
       m_fnSyncRequested(std::move(syncRequested)),
-      m_pThumbnails(std::make_unique<CThumbnailCache>(strThumbnailFolder)),
+      m_pThumbnails(std::make_unique<CThumbnailCache>(
+          strThumbnailFolder, CThumbnailCache::SizeForRatio(SkinPixelRatio()))),
       m_pLoader(std::make_unique<CPictureLoader>(m_pThumbnails.get())),
       m_pTextIndex(std::make_unique<CCaptureTextIndex>()),
       m_items(pDataSet, m_pThumbnails.get()),
@@ -224,7 +227,7 @@ void CPreviewDlg::RenderInto(QPainter& dc, int x, int y) {
     dc.save();
     dc.translate(x, y);
     dc.setClipRect(QRect(0, 0, width(), height()));
-    dc.setFont(font());
+    dc.setFont(CCardFont::ForCards(font()));
     DrawCells(dc);
     if (m_shown.IsFiltering() && m_shown.Count() == 0) DrawNoMatch(dc);
     SkinScrollInfo info;

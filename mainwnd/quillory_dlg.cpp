@@ -271,7 +271,7 @@ void CQuilloryDlg::LayoutControls(int cx, int cy) {
     m_pSearch->SetGeometry(CMainLayout::SearchBarRect(cx));
     auto widthOf = [](const CTransButton* button) {
         const QImage* first = button->Image(false, CTransButton::kNormal);
-        return first != nullptr ? first->width() : button->width();
+        return first != nullptr ? SkinSize(*first).width() : button->width();
     };
     HeaderButtonWidths widths;
     widths.nClose = widthOf(m_pClose);
@@ -353,8 +353,7 @@ void CQuilloryDlg::Slide(bool bShow) {
 }
 
 void CQuilloryDlg::CaptureSnapshot() {
-    if (m_imgSnapshot.size() != size())
-        m_imgSnapshot = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    EnsureCanvas(m_imgSnapshot, size(), devicePixelRatioF());
     ComposeInto(m_imgSnapshot, false);
 }
 
@@ -364,17 +363,20 @@ void CQuilloryDlg::DrawControls(QPainter&, int, int) {}
 
 void CQuilloryDlg::DrawBackground(QPainter& dc, int cx, int cy) {
     const QImage& bg = m_imgBackground;
+    const QSize size = SkinSize(bg);
     const int header = CMainLayout::kHeaderHeight;
-    if (bg.width() <= 0 || bg.height() <= header) return;
-    const int left = qMin(CMainLayout::HeaderLeft(m_bWide), bg.width());
-    dc.drawImage(QPoint(0, 0), bg, QRect(0, 0, left, header));
-    const QRect headerRest(left, 0, bg.width() - left, header);
+    if (size.width() <= 0 || size.height() <= header) return;
+    const int left = qMin(CMainLayout::HeaderLeft(m_bWide), size.width());
+    const auto piece = [&](QPoint at, const QRect& source) {
+        DrawSkinPiece(dc, QRect(at, source.size()), bg, source);
+    };
+    piece(QPoint(0, 0), QRect(0, 0, left, header));
+    const QRect headerRest(left, 0, size.width() - left, header);
     if (headerRest.width() > 0)
-        for (int x = left; x < cx; x += headerRest.width())
-            dc.drawImage(QPoint(x, 0), bg, headerRest);
-    const QRect body(0, header, bg.width(), bg.height() - header);
+        for (int x = left; x < cx; x += headerRest.width()) piece(QPoint(x, 0), headerRest);
+    const QRect body(0, header, size.width(), size.height() - header);
     for (int y = header; y < cy; y += body.height())
-        for (int x = 0; x < cx; x += body.width()) dc.drawImage(QPoint(x, y), bg, body);
+        for (int x = 0; x < cx; x += body.width()) piece(QPoint(x, y), body);
 }
 
 void CQuilloryDlg::DrawButtons(QPainter& dc) {
@@ -392,7 +394,8 @@ void CQuilloryDlg::DrawButtons(QPainter& dc) {
                                                      : m_imgBadge[2];
     if (badge != 0 && !picture.isNull() && m_pSync->isVisibleTo(this)) {
         const QRect button = m_pSync->geometry();
-        dc.drawImage(button.right() - picture.width() + 2, button.bottom() - picture.height() + 1,
+        const QSize size = SkinSize(picture);
+        dc.drawImage(button.right() - size.width() + 2, button.bottom() - size.height() + 1,
                      picture);
     }
 }
@@ -431,10 +434,13 @@ void CQuilloryDlg::OnStatusChanged() {
 }
 
 void CQuilloryDlg::ComposeInto(QImage& target, bool bStrip) {
-    const int cx = target.width();
-    const int cy = target.height();
+    const int cx = SkinSize(target).width();
+    const int cy = SkinSize(target).height();
     target.fill(Qt::transparent);
     QPainter dc(&target);
+    // Above ratio 1 the 2x pictures are reduced (1.5) or drawn as they are
+    // (2); at ratio 1 nothing is scaled, so the pixels stay exactly as before.
+    if (target.devicePixelRatio() != 1.0) dc.setRenderHint(QPainter::SmoothPixmapTransform);
     DrawBackground(dc, cx, cy);
     DrawButtons(dc);
     m_pSearch->DrawInto(dc);
@@ -442,13 +448,14 @@ void CQuilloryDlg::ComposeInto(QImage& target, bool bStrip) {
     m_pPreview->RenderInto(dc, panel.x(), panel.y());
     if (bStrip) {
         const QImage& strip = m_bWide ? m_imgWideStrip : m_imgNarrowStrip;
-        if (!strip.isNull()) dc.drawImage(QRect(0, panel.y(), cx, strip.height()), strip);
+        if (!strip.isNull())
+            DrawSkinPiece(dc, QRect(0, panel.y(), cx, SkinSize(strip).height()), strip,
+                          QRect(QPoint(), SkinSize(strip)));
     }
 }
 
 const QImage& CQuilloryDlg::ComposeFrame() {
-    if (m_imgBuffer.size() != size())
-        m_imgBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    EnsureCanvas(m_imgBuffer, size(), devicePixelRatioF());
     ComposeInto(m_imgBuffer, true);
     return m_imgBuffer;
 }
@@ -457,7 +464,9 @@ void CQuilloryDlg::paintEvent(QPaintEvent* event) {
     ComposeFrame();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(event->rect(), m_imgBuffer, event->rect());
+    // The frame holds device pixels: drawn whole, clipped to what needs painting.
+    painter.setClipRect(event->rect());
+    painter.drawImage(QPoint(0, 0), m_imgBuffer);
 }
 
 // ---- commands ---------------------------------------------------------------

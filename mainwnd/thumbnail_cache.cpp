@@ -64,16 +64,18 @@ bool ParseSeconds(const QString& text, qint64* pSeconds) {
 
 }  // namespace
 
-CThumbnailCache::CThumbnailCache(QString strFolder) : m_strFolder(std::move(strFolder)) {
-    if (m_strFolder.isEmpty()) m_strFolder = DefaultFolder();
+CThumbnailCache::CThumbnailCache(QString strFolder, int nSize)
+    : m_strFolder(std::move(strFolder)), m_nSize(nSize > kSize ? kXLargeSize : kSize) {
+    if (m_strFolder.isEmpty()) m_strFolder = DefaultFolder(m_nSize);
 }
 
-QString CThumbnailCache::DefaultFolder() {
+QString CThumbnailCache::DefaultFolder(int nSize) {
     QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
     // The desktop ignores a relative XDG_CACHE_HOME; so do we.
     if (cacheHome.isEmpty() || QDir::isRelativePath(cacheHome))
         cacheHome = QDir::homePath() + QStringLiteral("/.cache");
-    return cacheHome + QStringLiteral("/thumbnails/large");
+    return cacheHome + (nSize > kSize ? QStringLiteral("/thumbnails/x-large")
+                                      : QStringLiteral("/thumbnails/large"));
 }
 
 QByteArray CThumbnailCache::FileUri(const QString& strPath) {
@@ -94,7 +96,7 @@ QImage CThumbnailCache::Read(const QString& strPath, QSize* pOriginal) const {
     // so its keys are read with its pixels (the reader's own key list splits
     // keys at "::").
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kSize || size.height() > kSize) return {};
+    if (!size.isValid() || size.width() > m_nSize || size.height() > m_nSize) return {};
     QImage thumb;
     if (!reader.read(&thumb)) return {};  // damaged: the caller makes a new one
     if (thumb.text(QString::fromLatin1(kKeyUri)).toLatin1() != FileUri(strPath)) return {};
@@ -145,8 +147,8 @@ bool CThumbnailCache::Write(const QString& strPath, const QImage& picture, const
     if (!MakeFolder(pError)) return false;
 
     QImage thumb = picture;
-    if (thumb.width() > kSize || thumb.height() > kSize)
-        thumb = thumb.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (thumb.width() > m_nSize || thumb.height() > m_nSize)
+        thumb = thumb.scaled(m_nSize, m_nSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // 8-bit RGBA with full alpha, as the desktop expects.
     thumb = thumb.convertToFormat(QImage::Format_ARGB32);
     QByteArray png;

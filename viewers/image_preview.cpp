@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <skin/accessibility.h>
+#include <skin/render.h>
 #include <skin/window_order.h>
 #include <uikit/drawing_resources.h>
 #include <uikit/ui_strings.h>
@@ -113,9 +115,12 @@ void CImagePreview::ShowPad() {
     if (m_pHost != nullptr) m_pHost->ShowViewerPad(m_nIndex, m_nItemId);
 }
 
-const QImage& CImagePreview::ScaledPicture(const QSize& size) {
-    if (m_imgScaled.size() != size)
-        m_imgScaled = m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+const QImage& CImagePreview::ScaledPicture(const QSize& size, qreal ratio) {
+    const QSize pixels(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+    if (m_imgScaled.size() != pixels || m_imgScaled.devicePixelRatio() != ratio) {
+        m_imgScaled = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_imgScaled.setDevicePixelRatio(ratio);
+    }
     return m_imgScaled;
 }
 
@@ -126,25 +131,37 @@ void CImagePreview::Compose() {
         SetLayeredImage(QImage(), m_blend.SourceConstantAlpha);
         return;
     }
-    QImage surface(window, QImage::Format_ARGB32_Premultiplied);
+    // Composed at the screen's resolution, so the picture keeps its own detail.
+    const qreal ratio = devicePixelRatioF();
+    QImage surface;
+    EnsureCanvas(surface, window, ratio);
     surface.fill(Qt::transparent);
     QPainter dc(&surface);
 
     const QImage& backdrop = ViewerBackdrop();
-    if (backdrop.width() > kBackdropInset && backdrop.height() > kBackdropInset) {
-        dc.drawImage(
-            QRect(QPoint(0, 0), window), backdrop,
-            QRect(0, 0, backdrop.width() - kBackdropInset, backdrop.height() - kBackdropInset));
+    const QSize backdropSize = SkinSize(backdrop);
+    if (backdropSize.width() > kBackdropInset && backdropSize.height() > kBackdropInset) {
+        dc.drawImage(QRect(QPoint(0, 0), window), backdrop,
+                     SkinSourceRect(backdrop, QRect(0, 0, backdropSize.width() - kBackdropInset,
+                                                    backdropSize.height() - kBackdropInset)));
     }
 
     if (!m_image.isNull()) {
         m_rcImage = CImagePlacement::DisplayRect(m_image.size(), window, m_bFitMode, m_ptOffset);
         m_btnClose.move(CImagePlacement::CloseButtonPos(m_rcImage, window, m_bFitMode));
         dc.fillRect(CImagePlacement::FrameRect(m_rcImage), QColor::fromRgba(kFrameColor));
-        if (m_rcImage.size() == m_image.size())
-            dc.drawImage(m_rcImage.topLeft(), m_image);
-        else
-            dc.drawImage(m_rcImage.topLeft(), ScaledPicture(m_rcImage.size()));
+        const QSize pixels(qCeil(m_rcImage.width() * ratio), qCeil(m_rcImage.height() * ratio));
+        if (pixels == m_image.size()) {
+            dc.drawImage(m_rcImage, m_image);
+        } else if (ratio > 1 &&
+                   (pixels.width() > m_image.width() || pixels.height() > m_image.height())) {
+            // A picture with fewer pixels than its place on screen: enlarged as it is drawn.
+            dc.setRenderHint(QPainter::SmoothPixmapTransform);
+            dc.drawImage(m_rcImage, m_image);
+            dc.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        } else {
+            dc.drawImage(m_rcImage.topLeft(), ScaledPicture(m_rcImage.size(), ratio));
+        }
     } else {
         m_rcImage = QRect();
     }

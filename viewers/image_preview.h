@@ -86,7 +86,7 @@ private:
     QRect WorkArea() const;
     void Compose();
     void ShowPad();
-    const QImage& ScaledPicture(const QSize& size);
+    const QImage& ScaledPicture(const QSize& size, qreal ratio);
 
     QString m_strPath;
     int m_nIndex = -1;

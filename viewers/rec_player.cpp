@@ -274,8 +274,10 @@ void CRecPlayer::OnPadTimer() {
 
 void CRecPlayer::DrawControls(QPainter& dc, int, int) {
     if (!m_imgFill.isNull() && m_nProgressX > 0) {
-        dc.drawImage(CRecPlayerLayout::kFillAt, m_imgFill,
-                     QRect(0, 0, std::min(m_nProgressX, m_imgFill.width()), m_imgFill.height()));
+        const QSize size = SkinSize(m_imgFill);
+        const QRect shown(0, 0, std::min(m_nProgressX, size.width()), size.height());
+        dc.drawImage(QRect(CRecPlayerLayout::kFillAt, shown.size()), m_imgFill,
+                     SkinSourceRect(m_imgFill, shown));
     }
     DrawIfVisible(m_btnPlayPause, dc);
     DrawIfVisible(m_btnStop, dc);

@@ -41,7 +41,7 @@ CTextPreview::CTextPreview(IViewerHost* pHost, QWidget* pMainWnd, RectSource scr
     // The sheet takes the paper's size; without the paper, the size it has.
     QSize sheet(CTextSheetLayout::kPaperWidth, CTextSheetLayout::kPaperHeight);
     if (LoadPngResource(kPaper, QString::fromLatin1(kResBmp), &m_bmpPaper)) {
-        sheet = m_bmpPaper.size();
+        sheet = SkinSize(m_bmpPaper);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     m_editText.SetBackground(&m_bmpPaper);

@@ -138,6 +138,7 @@ TEST(PictureLoaderRules, CropRectKeepsTheTopLeftAtTheBoxProportions) {
 TEST(PictureLoaderRules, DecodeSizeIsTheThumbnailUnlessTheBoxNeedsMore) {
     const struct {
         QSize original, box, expected;
+        int thumbnail = 256;
     } cases[] = {
         {{4032, 3024}, kWideBox, {256, 192}},  // the thumbnail covers the box
         {{4032, 3024}, kNarrowBox, {256, 192}},
@@ -145,9 +146,13 @@ TEST(PictureLoaderRules, DecodeSizeIsTheThumbnailUnlessTheBoxNeedsMore) {
         {{4000, 1000}, kWideBox, {744, 186}},  // a panorama
         {{100, 50}, kWideBox, {100, 50}},      // never above the original
         {{60000, 100}, kWideBox, {2048, 4}},   // never above the side limit
+        // At a ratio of 2: the box in device pixels, the x-large thumbnail.
+        {{4032, 3024}, kWideBox * 2, {512, 384}, 512},
+        {{3840, 2160}, kWideBox * 2, {662, 372}, 512},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CPictureLoader::DecodeSize(c.original, c.box), c.expected) << c.original.width();
+        EXPECT_EQ(CPictureLoader::DecodeSize(c.original, c.box, c.thumbnail), c.expected)
+            << c.original.width();
 }
 
 TEST_F(PictureLoaderTest, DecodesOffTheWindowThreadAndReportsWhenReady) {

@@ -109,6 +109,13 @@ TEST(ThumbnailCacheNames, DefaultFolderFollowsXdgCacheHome) {
     EXPECT_EQ(CThumbnailCache::DefaultFolder(),
               QStringLiteral("/var/tmp/somecache/thumbnails/large"));
     EXPECT_EQ(CThumbnailCache().Folder(), QStringLiteral("/var/tmp/somecache/thumbnails/large"));
+    // At a device pixel ratio above 1 the cards need the 512 × 512 ones.
+    EXPECT_EQ(CThumbnailCache(QString(), CThumbnailCache::SizeForRatio(2.0)).Folder(),
+              QStringLiteral("/var/tmp/somecache/thumbnails/x-large"));
+    EXPECT_EQ(CThumbnailCache(QString(), CThumbnailCache::SizeForRatio(1.5)).Folder(),
+              QStringLiteral("/var/tmp/somecache/thumbnails/x-large"));
+    EXPECT_EQ(CThumbnailCache(QString(), CThumbnailCache::SizeForRatio(1.0)).Folder(),
+              QStringLiteral("/var/tmp/somecache/thumbnails/large"));
     qunsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(CThumbnailCache::DefaultFolder(),
               QDir::homePath() + QStringLiteral("/.cache/thumbnails/large"));
@@ -214,6 +221,14 @@ TEST_F(ThumbnailCacheTest, OversizedThumbnailIsIgnored) {
     big.setText(QStringLiteral("Thumb::MTime"), QStringLiteral("1600000000"));
     ASSERT_TRUE(big.save(cache.ThumbnailPath(m_strOriginal), "png"));
     EXPECT_TRUE(cache.Read(m_strOriginal).isNull());
+}
+
+TEST_F(ThumbnailCacheTest, AnXLargeCacheKeepsAndReadsUpTo512AndALargeOneRefusesThose) {
+    CThumbnailCache xlarge(m_strFolder, CThumbnailCache::kXLargeSize);
+    ASSERT_TRUE(xlarge.Write(m_strOriginal, Picture(2000, 1000, qRgb(9, 9, 9)), QSize(2000, 1000)));
+    const QImage thumb = xlarge.Read(m_strOriginal);
+    EXPECT_EQ(thumb.size(), QSize(512, 256));
+    EXPECT_TRUE(CThumbnailCache(m_strFolder).Read(m_strOriginal).isNull());
 }
 
 TEST_F(ThumbnailCacheTest, RemoveTakesTheThumbnailAway) {

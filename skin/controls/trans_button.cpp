@@ -54,7 +54,7 @@ bool CTransButton::LoadImages(unsigned normal, unsigned hover, unsigned pressed,
             all = false;
         SetImage(setB, state, image);
     }
-    if (!setB && m_setA[kNormal]) resize(m_setA[kNormal]->size());
+    if (!setB && m_setA[kNormal]) resize(SkinSize(*m_setA[kNormal]));
     SetState(false);
     return all;
 }
@@ -132,9 +132,10 @@ void CTransButton::DrawInto(QPainter& dc, int x, int y) const {
         if (m_nAngle != 0) {
             // The turn is added to the surface's transform and taken off again.
             dc.save();
-            dc.setTransform(TurnTransform(m_nAngle, static_cast<float>(px), static_cast<float>(py),
-                                          m_pImage->width(), m_pImage->height()),
-                            true);
+            dc.setTransform(
+                TurnTransform(m_nAngle, static_cast<float>(px), static_cast<float>(py),
+                              SkinSize(*m_pImage).width(), SkinSize(*m_pImage).height()),
+                true);
             dc.drawImage(px, py, *m_pImage);
             dc.restore();
         } else {

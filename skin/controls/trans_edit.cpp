@@ -6,6 +6,7 @@
 #include <QTextBlock>
 
 #include "skin/controls.h"
+#include "skin/render.h"
 #include "skin/scrollbar.h"
 
 CTransEdit::CTransEdit(int nId, QWidget* parent) : QPlainTextEdit(parent), m_nId(nId) {
@@ -84,7 +85,8 @@ void CTransEdit::paintEvent(QPaintEvent* event) {
     if (m_pBackground != nullptr && parent != nullptr) {
         QPainter painter(viewport());
         const QPoint origin = viewport()->mapTo(parent, QPoint(0, 0));
-        painter.drawImage(QPoint(0, 0), *m_pBackground, QRect(origin, viewport()->size()));
+        painter.drawImage(QRect(QPoint(0, 0), viewport()->size()), *m_pBackground,
+                          SkinSourceRect(*m_pBackground, QRect(origin, viewport()->size())));
     }
     QPlainTextEdit::paintEvent(event);
 }

@@ -1,4 +1,5 @@
 #include <QPainter>
+#include <QtMath>
 
 #include "skin/render.h"
 #include "skin/window_order.h"
@@ -32,8 +33,8 @@ bool GdiPlug::LoadBackground(unsigned id) {
     QImage image;
     if (!LoadPngResource(id, QString::fromLatin1(kResPng), &image)) return false;
     m_pBackground = std::make_unique<QImage>(std::move(image));
-    m_nWidth = m_pBackground->width();
-    m_nHeight = m_pBackground->height();
+    m_nWidth = SkinSize(*m_pBackground).width();
+    m_nHeight = SkinSize(*m_pBackground).height();
     if (m_pOwner != nullptr) m_pOwner->resize(m_nWidth, m_nHeight);
     return true;
 }
@@ -45,8 +46,8 @@ bool GdiPlug::SetBackground(const QImage& image) {
         std::make_unique<QImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     copy->detach();
     m_pBackground = std::move(copy);
-    m_nWidth = m_pBackground->width();
-    m_nHeight = m_pBackground->height();
+    m_nWidth = SkinSize(*m_pBackground).width();
+    m_nHeight = SkinSize(*m_pBackground).height();
     return true;
 }
 
@@ -76,7 +77,12 @@ void GdiPlug::Render(bool activate, int percent) {
     if (layered != nullptr) layered->MakeLayered();
 
     if (m_nWidth > 0 && m_nHeight > 0) {
-        m_imgComposed = QImage(m_nWidth, m_nHeight, QImage::Format_ARGB32_Premultiplied);
+        // Composed at the screen's resolution: the painter works in designed
+        // pixels, pictures and text land on device pixels.
+        const qreal ratio = m_pOwner != nullptr ? m_pOwner->devicePixelRatioF() : SkinPixelRatio();
+        m_imgComposed = QImage(qCeil(m_nWidth * ratio), qCeil(m_nHeight * ratio),
+                               QImage::Format_ARGB32_Premultiplied);
+        m_imgComposed.setDevicePixelRatio(ratio);
         m_imgComposed.fill(Qt::transparent);
         QPainter dc(&m_imgComposed);
         dc.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |

@@ -122,7 +122,7 @@ QRect CSkinScrollBar::Area() const {
     return m_hTarget != nullptr ? m_hTarget->rect() : QRect();
 }
 
-int CSkinScrollBar::TrackWidth() const { return m_pTrack ? m_pTrack->width() : 0; }
+int CSkinScrollBar::TrackWidth() const { return m_pTrack ? SkinSize(*m_pTrack).width() : 0; }
 
 // The bar measures x from its own left edge: area.right − track width.
 int CSkinScrollBar::ConvertX(int x) const {
@@ -193,7 +193,7 @@ void CSkinScrollBar::Draw(QPainter& graphics) {
     m_fThumbTop =
         (static_cast<float>(trackHeight) - m_fExtra) * static_cast<float>(m_info.nPos) / range;
 
-    const int thumbWidth = m_pThumbImage != nullptr ? m_pThumbImage->width() : trackWidth;
+    const int thumbWidth = m_pThumbImage != nullptr ? SkinSize(*m_pThumbImage).width() : trackWidth;
     if (m_pThumbImage != nullptr)
         graphics.drawImage(QRectF(right - thumbWidth, top + m_fThumbTop, thumbWidth, length),
                            *m_pThumbImage);

@@ -2,9 +2,11 @@
 // present at its designed size, and the pictures keep the properties the
 // windows rely on (transparent shadow insides, opaque bitmaps, hover and
 // pressed looks of the red pad buttons getting darker).
+#include <cstdlib>
 #include <set>
 #include <vector>
 
+#include <QFile>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -74,6 +76,34 @@ TEST_F(ArtworkResources, EveryCataloguedPictureLoadsAtItsDesignedSize) {
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.width(), pic.width);
         EXPECT_EQ(image.height(), pic.height);
+    }
+}
+
+// Drawn again at twice the resolution by the same code: twice the size, and
+// reduced to the designed size it looks like the designed picture (a drawing
+// that mixed designed and device pixels would land elsewhere on the canvas).
+TEST_F(ArtworkResources, EveryPictureButTheWindowIconHasATwinAtTwiceTheResolution) {
+    for (const auto& pic : kPictures) {
+        SCOPED_TRACE(pathOf(pic.folder, pic.id).toStdString());
+        const QString twicePath =
+            QStringLiteral(":/%1/%2@2x.png").arg(QLatin1String(pic.folder)).arg(pic.id);
+        if (QLatin1String(pic.folder) == QLatin1String("ico")) {
+            EXPECT_FALSE(QFile::exists(twicePath));
+            continue;
+        }
+        const QImage twice = QImage(twicePath).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(twice.isNull());
+        EXPECT_EQ(twice.size(), QSize(pic.width, pic.height) * 2);
+        const QImage designed = load(pic.folder, pic.id);
+        const QImage reduced =
+            twice.scaled(designed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double difference = 0;
+        for (int y = 0; y < designed.height(); ++y)
+            for (int x = 0; x < designed.width(); ++x) {
+                const QRgb a = designed.pixel(x, y), b = reduced.pixel(x, y);
+                difference += std::abs(qAlpha(a) - qAlpha(b)) + std::abs(qGray(a) - qGray(b));
+            }
+        EXPECT_LT(difference / (designed.width() * designed.height()), 12.0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QWindow>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include "skin/controls.h"
@@ -261,3 +262,28 @@ TEST(ImageEx, MissingResourceFailsAndDropsTheOldPicture) {
 }
 
 }  // namespace
+
+// At a fractional ratio pieces drawn edge to edge meet on one device pixel:
+// no half-covered column between them, no gap, at any place along the row.
+TEST(SkinPiece, PiecesEdgeToEdgeAtAFractionalRatioLeaveNoSeam) {
+    QImage piece(QSize(7, 4) * 2, QImage::Format_ARGB32_Premultiplied);
+    piece.setDevicePixelRatio(2);
+    piece.fill(QColor(200, 30, 30));
+    for (qreal ratio : {1.25, 1.5, 1.75}) {
+        QImage canvas;
+        ASSERT_TRUE(EnsureCanvas(canvas, QSize(61, 4), ratio));
+        EXPECT_FALSE(EnsureCanvas(canvas, QSize(61, 4), ratio));  // kept as it is
+        canvas.fill(Qt::transparent);
+        {
+            QPainter dc(&canvas);
+            dc.setRenderHint(QPainter::SmoothPixmapTransform);
+            dc.translate(1, 0);  // the panel's own origin inside the window
+            for (int x = 0; x < 56; x += 7)
+                DrawSkinPiece(dc, QRect(x, 0, 7, 4), piece, QRect(0, 0, 7, 4));
+        }
+        const int first = qRound(1 * ratio), last = qRound(57 * ratio) - 1;
+        for (int x = first; x <= last; ++x)
+            EXPECT_EQ(qAlpha(canvas.pixel(x, 1)), 255) << ratio << " at " << x;
+        EXPECT_EQ(qAlpha(canvas.pixel(last + 1, 1)), 0) << ratio;
+    }
+}

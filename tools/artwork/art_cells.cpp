@@ -99,7 +99,7 @@ void cellNarrow(QImage& image, CellKind kind, Look look) {
     // 196 x 146; the card leaves room for a small shadow in the 3-pixel gap.
     const QRectF card(2, 2, 194, 143);
     const double radius = 8;
-    drawShadow(p, image.size(), roundedRect(card, radius), 1, withAlpha(pal::kShadow, 70),
+    drawShadow(p, designSize(image), roundedRect(card, radius), 1, withAlpha(pal::kShadow, 70),
                QPointF(0, 1));
 
     if (isDark(kind)) {
@@ -142,7 +142,7 @@ void cellNarrow(QImage& image, CellKind kind, Look look) {
                                      withAlpha(QColor(0, 0, 0), 90),
                                      25,
                                      2.2};
-            drawRecordingMark(p, image.size(), mark);
+            drawRecordingMark(p, designSize(image), mark);
             break;
         }
     }
@@ -157,8 +157,8 @@ void cellWide(QImage& image, CellKind kind, Look look) {
     const QRectF card(6, 4, 198, 198);
     const double radius = 10;
     const double shadowAlpha = look == Look::Normal ? 60 : 85;
-    drawShadow(p, image.size(), roundedRect(card, radius), 3, withAlpha(pal::kShadow, shadowAlpha),
-               QPointF(0, 1.5));
+    drawShadow(p, designSize(image), roundedRect(card, radius), 3,
+               withAlpha(pal::kShadow, shadowAlpha), QPointF(0, 1.5));
     p.setPen(QPen(pal::kLine, 1));
     p.setBrush(kCardPaper);
     p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -191,7 +191,7 @@ void cellWide(QImage& image, CellKind kind, Look look) {
                                      withAlpha(pal::kAccentPressed, 90),
                                      36,
                                      2.8};
-            drawRecordingMark(p, image.size(), mark);
+            drawRecordingMark(p, designSize(image), mark);
             break;
         }
     }
@@ -202,9 +202,9 @@ void cellWide(QImage& image, CellKind kind, Look look) {
 void waitSpinner(QImage& image) {
     QPainter p(&image);
     prepare(p);
-    const QPointF c(image.width() / 2.0, image.height() / 2.0);
+    const QPointF c(designWidth(image) / 2.0, designHeight(image) / 2.0);
     const int dots = 12;
-    const double ring = image.width() * 0.35;
+    const double ring = designWidth(image) * 0.35;
     p.setPen(Qt::NoPen);
     for (int i = 0; i < dots; ++i) {
         const double t = static_cast<double>(i) / (dots - 1);  // 0 = tail, 1 = head
@@ -224,7 +224,7 @@ void scrollTrack(QImage& image, const QColor& colour) {
     prepare(p);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    p.drawRoundedRect(QRectF(4, 0, 6, image.height()), 3, 3);
+    p.drawRoundedRect(QRectF(4, 0, 6, designHeight(image)), 3, 3);
 }
 
 void scrollThumb(QImage& image, const QColor& colour) {
@@ -232,7 +232,7 @@ void scrollThumb(QImage& image, const QColor& colour) {
     prepare(p);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    p.drawRoundedRect(QRectF(3, 0.5, 8, image.height() - 1), 4, 4);
+    p.drawRoundedRect(QRectF(3, 0.5, 8, designHeight(image) - 1), 4, 4);
 }
 
 }  // namespace art

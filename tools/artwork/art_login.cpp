@@ -17,8 +17,8 @@ const QRectF kPasswordField(98, 334, 340, 40);
 constexpr double kFieldRadius = 6;
 
 void field(QPainter& p, const QRectF& r, Glyph glyph) {
-    drawShadow(p, QSize(p.device()->width(), p.device()->height()), roundedRect(r, kFieldRadius), 1,
-               withAlpha(pal::kShadow, 28), QPointF(0, 1));
+    drawShadow(p, designSize(p), roundedRect(r, kFieldRadius), 1, withAlpha(pal::kShadow, 28),
+               QPointF(0, 1));
     p.setPen(QPen(pal::kLine, 1));
     p.setBrush(QColor(0xFF, 0xFE, 0xFC));
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kFieldRadius, kFieldRadius);
@@ -30,8 +30,8 @@ void field(QPainter& p, const QRectF& r, Glyph glyph) {
 }  // namespace
 
 void loginBackground(QImage& image) {
-    const int w = image.width();
-    const int h = image.height();
+    const int w = designWidth(image);
+    const int h = designHeight(image);
     {
         QPainter p(&image);
         prepare(p);
@@ -50,6 +50,7 @@ void loginBackground(QImage& image) {
     }
     // Slightly rounded corners, matching the hole of the login shadow.
     QImage corners(image.size(), QImage::Format_ARGB32_Premultiplied);
+    corners.setDevicePixelRatio(image.devicePixelRatio());
     corners.fill(Qt::transparent);
     {
         QPainter m(&corners);
@@ -71,16 +72,16 @@ void loginFieldFocus(QImage& image) {
     p.setPen(QPen(withAlpha(pal::kAccent, 210), 2));
     p.setBrush(Qt::NoBrush);
     const double r = kFieldRadius + 2;
-    p.drawRoundedRect(QRectF(1.5, 1.5, image.width() - 3, image.height() - 3), r, r);
+    p.drawRoundedRect(QRectF(1.5, 1.5, designWidth(image) - 3, designHeight(image) - 3), r, r);
 }
 
 void signInButton(QImage& image, Look look) {
     // The caption is drawn in white by the button.
     QPainter p(&image);
     prepare(p);
-    const QRectF pill(2, 2, image.width() - 4, image.height() - 5);
+    const QRectF pill(2, 2, designWidth(image) - 4, designHeight(image) - 5);
     const double radius = pill.height() / 2;
-    drawShadow(p, image.size(), roundedRect(pill, radius), 1,
+    drawShadow(p, designSize(image), roundedRect(pill, radius), 1,
                withAlpha(QColor(0x40, 0x08, 0x0A), 110), QPointF(0, 1.5));
     const QColor fill = accentFor(look);
     QLinearGradient g(pill.topLeft(), pill.bottomLeft());
@@ -96,7 +97,7 @@ void signInFocus(QImage& image) {
     // Drawn 4 pixels out from the button's corner: an ink ring around its pill.
     QPainter p(&image);
     prepare(p);
-    const QRectF ring(1.5, 1.5, image.width() - 3, image.height() - 4);
+    const QRectF ring(1.5, 1.5, designWidth(image) - 3, designHeight(image) - 4);
     p.setPen(QPen(withAlpha(pal::kInkSoft, 200), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);

@@ -14,8 +14,8 @@ constexpr int kHeaderHeight = 90;
 }  // namespace
 
 void productMark(QPainter& p, const QRectF& r) {
-    drawShadow(p, QSize(p.device()->width(), p.device()->height()),
-               roundedRect(r, r.width() * 0.26), 2, withAlpha(pal::kShadow, 70), QPointF(0, 1));
+    drawShadow(p, designSize(p), roundedRect(r, r.width() * 0.26), 2, withAlpha(pal::kShadow, 70),
+               QPointF(0, 1));
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, pal::kAccentLight);
     g.setColorAt(1, pal::kAccent);
@@ -35,8 +35,8 @@ void headerAndBody(QPainter& p, int w, int h, int headerHeight) {
 }
 
 void mainBackground(QImage& image, bool wide) {
-    const int w = image.width();
-    const int h = image.height();
+    const int w = designWidth(image);
+    const int h = designHeight(image);
     QPainter p(&image);
     prepare(p);
     // Every column of the header right of the logo and every row of the body
@@ -61,6 +61,7 @@ void mainBackground(QImage& image, bool wide) {
 }
 
 void topStrip(QImage& image) {
+    // Row by row in device pixels: the same fade at any scale.
     const int h = image.height();
     for (int y = 0; y < h; ++y) {
         const double t = 1.0 - static_cast<double>(y) / h;
@@ -75,8 +76,8 @@ void topStrip(QImage& image) {
 void headerButton(QImage& image, Glyph glyph, Look look, bool danger) {
     QPainter p(&image);
     prepare(p);
-    const QPointF c(image.width() / 2.0, image.height() / 2.0);
-    const double d = image.width() - 3;
+    const QPointF c(designWidth(image) / 2.0, designHeight(image) / 2.0);
+    const double d = designWidth(image) - 3;
     QColor glyphColour = pal::kInk;
     if (look != Look::Normal) {
         QColor wash;
@@ -90,15 +91,15 @@ void headerButton(QImage& image, Glyph glyph, Look look, bool danger) {
         p.setBrush(wash);
         p.drawEllipse(c, d / 2, d / 2);
     }
-    const bool small = image.width() < 30;
-    drawGlyph(p, glyph, glyphBox(c, image.width() * (small ? 0.5 : 0.54)), glyphColour,
+    const bool small = designWidth(image) < 30;
+    drawGlyph(p, glyph, glyphBox(c, designWidth(image) * (small ? 0.5 : 0.54)), glyphColour,
               small ? pal::kStrokeSmall : pal::kStrokeMedium);
 }
 
 void searchField(QImage& image) {
     QPainter p(&image);
     prepare(p);
-    const QRectF box(0.5, 0.5, image.width() - 1, image.height() - 1);
+    const QRectF box(0.5, 0.5, designWidth(image) - 1, designHeight(image) - 1);
     p.setPen(QPen(pal::kLine, 1));
     p.setBrush(pal::kPanel);
     p.drawRoundedRect(box, 7, 7);
@@ -113,7 +114,7 @@ void searchField(QImage& image) {
 void kindFilterButton(QImage& image, Glyph glyph, Look look) {
     QPainter p(&image);
     prepare(p);
-    const QRectF box(1, 1, image.width() - 2, image.height() - 2);
+    const QRectF box(1, 1, designWidth(image) - 2, designHeight(image) - 2);
     QColor glyphColour = pal::kInkSoft;
     if (look != Look::Normal) {
         p.setPen(Qt::NoPen);
@@ -128,14 +129,15 @@ void syncButton(QImage& image) {
     QPainter p(&image);
     prepare(p);
     // Centred on the point the button turns about, so the spinning icon stays put.
-    const QPointF pivot((image.width() - 1.7) / 2.0, (image.height() - 0.5) / 2.0);
-    drawGlyph(p, Glyph::Sync, glyphBox(pivot, image.width() * 0.62), pal::kInk, pal::kStrokeMedium);
+    const QPointF pivot((designWidth(image) - 1.7) / 2.0, (designHeight(image) - 0.5) / 2.0);
+    drawGlyph(p, Glyph::Sync, glyphBox(pivot, designWidth(image) * 0.62), pal::kInk,
+              pal::kStrokeMedium);
 }
 
 void syncBadge(QImage& image, BadgeKind kind) {
     QPainter p(&image);
     prepare(p);
-    const QRectF box(0.5, 0.5, image.width() - 1.0, image.height() - 1.0);
+    const QRectF box(0.5, 0.5, designWidth(image) - 1.0, designHeight(image) - 1.0);
     // A ring of the header's own colour keeps the dot apart from the glyph under it.
     p.setPen(QPen(pal::kPanel, 1.6));
     p.setBrush(kind == BadgeKind::Failure   ? pal::kAccent
@@ -145,7 +147,7 @@ void syncBadge(QImage& image, BadgeKind kind) {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     const QPointF c = box.center();
-    const double unit = image.width() / 12.0;
+    const double unit = designWidth(image) / 12.0;
     if (kind == BadgeKind::Paused) {
         p.drawRect(QRectF(c.x() - 2.2 * unit, c.y() - 2.5 * unit, 1.5 * unit, 5 * unit));
         p.drawRect(QRectF(c.x() + 0.7 * unit, c.y() - 2.5 * unit, 1.5 * unit, 5 * unit));
@@ -162,7 +164,7 @@ void syncBadge(QImage& image, BadgeKind kind) {
 }
 
 void trayIcon(QImage& image, TrayKind kind) {
-    const int side = image.width();
+    const int side = designWidth(image);
     {
         QPainter p(&image);
         prepare(p);
@@ -173,7 +175,10 @@ void trayIcon(QImage& image, TrayKind kind) {
     if (kind == TrayKind::Idle) return;
     // The badge is big enough to read at the panel's 22 pixels.
     const int badgeSide = side * 9 / 20;
-    QImage badge(badgeSide, badgeSide, QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = image.devicePixelRatio();
+    QImage badge(qRound(badgeSide * ratio), qRound(badgeSide * ratio),
+                 QImage::Format_ARGB32_Premultiplied);
+    badge.setDevicePixelRatio(ratio);
     badge.fill(Qt::transparent);
     if (kind == TrayKind::Syncing) {
         QPainter p(&badge);
@@ -197,7 +202,7 @@ void frameShadow(QImage& image, const QRect& inner, QPointF offset, int blur, in
     {
         QPainter p(&image);
         prepare(p);
-        drawShadow(p, image.size(), roundedRect(QRectF(inner), 3), blur,
+        drawShadow(p, designSize(image), roundedRect(QRectF(inner), 3), blur,
                    withAlpha(pal::kShadow, alpha), offset);
     }
     clearRect(image, inner);

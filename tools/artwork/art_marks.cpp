@@ -11,8 +11,7 @@ namespace {
 
 void outlined(QPainter& p, const QPainterPath& shape) {
     // A dark halo first, so the cursor stays visible on dark and light ground.
-    drawShadow(p, QSize(p.device()->width(), p.device()->height()), shape, 1, QColor(0, 0, 0, 90),
-               QPointF(0.5, 1));
+    drawShadow(p, designSize(p), shape, 1, QColor(0, 0, 0, 90), QPointF(0.5, 1));
     QPen pen(QColor(0x14, 0x18, 0x1E), 1.3);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
@@ -68,10 +67,10 @@ void dragCursor(QImage& image) {
 void appIcon(QImage& image) {
     QPainter p(&image);
     prepare(p);
-    const double s = image.width() / 256.0;
+    const double s = designWidth(image) / 256.0;
     const QRectF tile(16, 12, 224, 224);
     const double radius = 52;
-    drawShadow(p, image.size(),
+    drawShadow(p, designSize(image),
                roundedRect(QRectF(tile.topLeft() * s, tile.size() * s), radius * s),
                static_cast<int>(4 * s + 0.5), withAlpha(pal::kShadow, 110), QPointF(0, 5 * s));
     p.scale(s, s);

@@ -22,9 +22,9 @@ void padStrip(QImage& image) {
     // A deeper red than the buttons, so the round buttons stand out of it.
     QPainter p(&image);
     prepare(p);
-    const QRectF strip(2, 2, image.width() - 4, image.height() - 5);
+    const QRectF strip(2, 2, designWidth(image) - 4, designHeight(image) - 5);
     const double radius = 16;
-    drawShadow(p, image.size(), roundedRect(strip, radius), 1, withAlpha(pal::kShadow, 120),
+    drawShadow(p, designSize(image), roundedRect(strip, radius), 1, withAlpha(pal::kShadow, 120),
                QPointF(0, 1.5));
     QLinearGradient g(strip.topLeft(), strip.bottomLeft());
     g.setColorAt(0, QColor(0xB4, 0x36, 0x3A));
@@ -42,7 +42,7 @@ void padButton(QImage& image, Glyph glyph, Look look) {
     prepare(p);
     const QPointF c(25, 25);
     const double r = 22;
-    drawShadow(p, image.size(), circlePath(c, r), 1, withAlpha(QColor(0x40, 0x08, 0x0A), 140),
+    drawShadow(p, designSize(image), circlePath(c, r), 1, withAlpha(QColor(0x40, 0x08, 0x0A), 140),
                QPointF(0, 1.5));
     const QColor fill = accentFor(look);
     QLinearGradient g(c.x(), c.y() - r, c.x(), c.y() + r);
@@ -62,9 +62,9 @@ void padButton(QImage& image, Glyph glyph, Look look) {
 void accountCard(QImage& image) {
     QPainter p(&image);
     prepare(p);
-    const QRectF card(4, 3, image.width() - 8, image.height() - 8);
+    const QRectF card(4, 3, designWidth(image) - 8, designHeight(image) - 8);
     const double radius = 12;
-    drawShadow(p, image.size(), roundedRect(card, radius), 2, withAlpha(QColor(0, 0, 0), 140),
+    drawShadow(p, designSize(image), roundedRect(card, radius), 2, withAlpha(QColor(0, 0, 0), 140),
                QPointF(0, 2));
     QLinearGradient g(card.topLeft(), card.bottomLeft());
     g.setColorAt(0, pal::kDarkRaised);
@@ -74,17 +74,17 @@ void accountCard(QImage& image) {
     p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     // A divider between the logout button and the help row.
     p.setPen(QPen(pal::kDarkLine, 1));
-    const double divider = image.height() - 42.5;
-    p.drawLine(QPointF(18, divider), QPointF(image.width() - 18, divider));
+    const double divider = designHeight(image) - 42.5;
+    p.drawLine(QPointF(18, divider), QPointF(designWidth(image) - 18, divider));
 }
 
 void logoutButton(QImage& image, Look look) {
     // The caption is drawn in black by the button, so the pill stays light.
     QPainter p(&image);
     prepare(p);
-    const QRectF pill(2, 2, image.width() - 4, image.height() - 5);
+    const QRectF pill(2, 2, designWidth(image) - 4, designHeight(image) - 5);
     const double radius = pill.height() / 2;
-    drawShadow(p, image.size(), roundedRect(pill, radius), 1, withAlpha(QColor(0, 0, 0), 110),
+    drawShadow(p, designSize(image), roundedRect(pill, radius), 1, withAlpha(QColor(0, 0, 0), 110),
                QPointF(0, 1.5));
     QColor fill = QColor(0xF7, 0xF4, 0xEF);
     if (look == Look::Hover)

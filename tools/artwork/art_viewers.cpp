@@ -17,7 +17,7 @@ void roundButton(QImage& image, QPointF c, double r, const QColor& fill, bool hi
                  Glyph glyph, double glyphSide, const QColor& glyphColour, double stroke) {
     QPainter p(&image);
     prepare(p);
-    drawShadow(p, image.size(), circlePath(c, r), 2, withAlpha(QColor(0, 0, 0), 110),
+    drawShadow(p, designSize(image), circlePath(c, r), 2, withAlpha(QColor(0, 0, 0), 110),
                QPointF(0, 1.5));
     QLinearGradient g(c.x(), c.y() - r, c.x(), c.y() + r);
     g.setColorAt(0, highlight ? mix(fill, Qt::white, 0.14) : fill);
@@ -39,7 +39,7 @@ void imageViewerClose(QImage& image, Look look) {
     prepare(p);
     const QPointF c(17.5, 17.5);
     const double r = 15.5;
-    drawShadow(p, image.size(), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 120),
+    drawShadow(p, designSize(image), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 120),
                QPointF(0, 1));
     QColor fill = QColor(0x1E, 0x24, 0x2C, 200);
     if (look == Look::Hover)
@@ -65,8 +65,8 @@ void paperClose(QImage& image, Look look) {
 }
 
 void paperSheet(QImage& image) {
-    const int w = image.width();
-    const int h = image.height();
+    const int w = designWidth(image);
+    const int h = designHeight(image);
     image.fill(pal::kPaper);
     // Fibres: short faint strokes at fixed-seed positions.
     std::mt19937 gen(0x51A7E5u);
@@ -91,7 +91,7 @@ void paperSheet(QImage& image) {
     QRadialGradient vignette(QPointF(w / 2.0, h / 2.0), std::hypot(w, h) / 2.0);
     vignette.setColorAt(0.6, QColor(0x8A, 0x70, 0x40, 0));
     vignette.setColorAt(1.0, QColor(0x8A, 0x70, 0x40, 38));
-    p.fillRect(image.rect(), vignette);
+    p.fillRect(QRect(QPoint(), designSize(image)), vignette);
     p.setPen(QPen(QColor(0xC9, 0xB6, 0x8A), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
@@ -105,9 +105,9 @@ void paperSheet(QImage& image) {
 void playerBackground(QImage& image) {
     QPainter p(&image);
     prepare(p);
-    const QRectF panel(6, 4, image.width() - 12, image.height() - 10);
+    const QRectF panel(6, 4, designWidth(image) - 12, designHeight(image) - 10);
     const double radius = 14;
-    drawShadow(p, image.size(), roundedRect(panel, radius), 2, withAlpha(QColor(0, 0, 0), 150),
+    drawShadow(p, designSize(image), roundedRect(panel, radius), 2, withAlpha(QColor(0, 0, 0), 150),
                QPointF(0, 2));
     QLinearGradient g(panel.topLeft(), panel.bottomLeft());
     g.setColorAt(0, pal::kDarkRaised);
@@ -137,7 +137,7 @@ void playerBackground(QImage& image) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 16));
     int i = 0;
-    for (double x = 24; x < image.width() - 28; x += 6, ++i) {
+    for (double x = 24; x < designWidth(image) - 28; x += 6, ++i) {
         const double half = 2 + 9 * std::fabs(std::sin(i * 0.37) * std::cos(i * 0.11 + 0.6));
         p.drawRoundedRect(QRectF(x, 164 - half, 3, half * 2), 1.5, 1.5);
     }
@@ -178,7 +178,7 @@ void progressKnob(QImage& image, Look look) {
     prepare(p);
     const QPointF c(10, 10);
     const double r = 8.5;
-    drawShadow(p, image.size(), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 140),
+    drawShadow(p, designSize(image), circlePath(c, r), 1, withAlpha(QColor(0, 0, 0), 140),
                QPointF(0, 1.5));
     p.setPen(Qt::NoPen);
     p.setBrush(look == Look::Pressed ? QColor(0xE4, 0xE4, 0xE4) : Qt::white);
@@ -194,7 +194,7 @@ void progressKnob(QImage& image, Look look) {
 void progressFill(QImage& image) {
     QPainter p(&image);
     prepare(p);
-    const QRectF bar(0, 0, image.width(), image.height());
+    const QRectF bar(0, 0, designWidth(image), designHeight(image));
     QLinearGradient g(bar.topLeft(), bar.bottomLeft());
     g.setColorAt(0, pal::kAccentLight);
     g.setColorAt(1, pal::kAccent);

@@ -8,6 +8,14 @@
 
 namespace art {
 
+QSize designSize(const QImage& image) { return image.deviceIndependentSize().toSize(); }
+
+QSize designSize(const QPainter& p) {
+    const QPaintDevice* device = p.device();
+    const qreal ratio = device->devicePixelRatio();
+    return QSize(qRound(device->width() / ratio), qRound(device->height() / ratio));
+}
+
 void prepare(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -58,7 +66,11 @@ void boxBlur(QImage& image, int radius) {
 
 void drawShadow(QPainter& p, const QSize& canvas, const QPainterPath& shape, int radius,
                 const QColor& colour, QPointF offset) {
-    QImage layer(canvas, QImage::Format_ARGB32_Premultiplied);
+    // The blur works on device pixels: at 2x its radius doubles so the
+    // shadow keeps its designed softness.
+    const qreal ratio = p.device()->devicePixelRatio();
+    QImage layer(canvas * ratio, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     {
         QPainter lp(&layer);
@@ -68,12 +80,15 @@ void drawShadow(QPainter& p, const QSize& canvas, const QPainterPath& shape, int
         lp.translate(offset);
         lp.drawPath(shape);
     }
-    boxBlur(layer, radius);
+    boxBlur(layer, qRound(radius * ratio));
     p.drawImage(0, 0, layer);
 }
 
 void clearRect(QImage& image, const QRect& rect) {
-    const QRect r = rect.intersected(image.rect());
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device(qRound(rect.x() * ratio), qRound(rect.y() * ratio),
+                       qRound(rect.width() * ratio), qRound(rect.height() * ratio));
+    const QRect r = device.intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) line[x] = 0;

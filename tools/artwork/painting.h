@@ -10,6 +10,15 @@
 
 namespace art {
 
+// Every picture is drawn at its designed size and again at twice the
+// resolution; the 2x image carries a device pixel ratio of 2, so painters on
+// it work in designed pixels. These give the designed size of any of them.
+QSize designSize(const QImage& image);
+inline int designWidth(const QImage& image) { return designSize(image).width(); }
+inline int designHeight(const QImage& image) { return designSize(image).height(); }
+// The designed size of whatever the painter draws on.
+QSize designSize(const QPainter& p);
+
 // Painter on an artwork image with antialiasing on.
 void prepare(QPainter& p);
 
@@ -21,7 +30,7 @@ void boxBlur(QImage& image, int radius);
 void drawShadow(QPainter& p, const QSize& canvas, const QPainterPath& shape, int radius,
                 const QColor& colour, QPointF offset = {});
 
-// Makes every pixel inside `rect` fully transparent (alpha 0, colour 0).
+// Makes every pixel inside `rect` (designed pixels) fully transparent (alpha 0, colour 0).
 void clearRect(QImage& image, const QRect& rect);
 
 // Adds fixed-seed grain of +/- amplitude to the colour channels of opaque pixels.

@@ -18,13 +18,37 @@ inline constexpr const char* kResIco = "ICO";
 // loaders call it themselves, so owners never need to.
 void InitSkinResources();
 
-// ":/png/254.png" for ("PNG", 254).
-QString SkinResourcePath(const QString& type, unsigned id);
+// ":/png/254.png" for ("PNG", 254); ":/png/254@2x.png" for a scale of 2.
+QString SkinResourcePath(const QString& type, unsigned id, int scale = 1);
+
+// The device pixel ratio pictures are loaded for: the highest of the
+// screens (1 without an application).
+qreal SkinPixelRatio();
 
 // Decodes resource `id` of `type` into *out (premultiplied ARGB32, fully
 // decoded, owned by the caller). Returns false and leaves *out untouched when
-// the resource is missing or cannot be decoded.
+// the resource is missing or cannot be decoded. Above a ratio of 1 the
+// picture drawn at twice the resolution is loaded, its device pixel ratio set
+// to 2: its size in designed pixels is SkinSize(), and a painter draws it at
+// that size, sharp at 2 and smoothly reduced at fractional ratios.
 bool LoadPngResource(unsigned id, const QString& type, QImage* out);
+bool LoadPngResource(unsigned id, const QString& type, QImage* out, qreal ratio);
+
+// A skin picture's size in designed pixels, whatever resolution it holds.
+QSize SkinSize(const QImage& image);
+// A rectangle in designed pixels of a skin picture as the picture's own
+// pixels (the source rectangle of a drawImage).
+QRect SkinSourceRect(const QImage& image, const QRect& designed);
+
+// Makes `canvas` a transparent-ready premultiplied picture of `size` designed
+// pixels at `ratio` device pixels each (its device pixel ratio set), keeping
+// it when it already is one. Returns true when it was made anew.
+bool EnsureCanvas(QImage& canvas, const QSize& size, qreal ratio);
+
+// Draws `source` (designed pixels) of a skin picture into `target`, its edges
+// put on whole device pixels: pieces drawn edge to edge at a fractional ratio
+// meet without a seam or a gap.
+void DrawSkinPiece(QPainter& dc, const QRect& target, const QImage& image, const QRect& source);
 
 // A frameless, translucent top-level window that shows one composed picture
 // at a constant alpha, the way the window manager shows a layered window.
@@ -135,8 +159,9 @@ public:
     bool LoadFromResource(unsigned id, bool clearTransparent);
     void Destroy() { m_image = QImage(); }
     bool IsNull() const { return m_image.isNull(); }
-    int GetWidth() const { return m_image.width(); }
-    int GetHeight() const { return m_image.height(); }
+    // In designed pixels, whatever resolution was loaded.
+    int GetWidth() const { return SkinSize(m_image).width(); }
+    int GetHeight() const { return SkinSize(m_image).height(); }
     const QImage& Image() const { return m_image; }
 
 private:

@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusServiceWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -58,15 +59,23 @@ CDesktopNotifications::CDesktopNotifications(QDBusConnection bus, QObject* paren
                   SLOT(OnNotificationClosed(uint, uint)));
     m_bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                   SLOT(OnActionInvoked(uint, QString)));
+    // Another server may do other things.
+    auto* watcher =
+        new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this] { m_capabilities.reset(); });
 }
 
 QStringList CDesktopNotifications::Capabilities() {
     if (!m_bus.isConnected()) return {};
+    if (m_capabilities) return *m_capabilities;
     const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                              QStringLiteral("GetCapabilities"));
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
+    // No server (yet): asked again next time.
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-    return reply.arguments().first().toStringList();
+    m_capabilities = reply.arguments().first().toStringList();
+    return *m_capabilities;
 }
 
 bool CDesktopNotifications::HasActions() {

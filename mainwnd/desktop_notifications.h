@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDBusConnection>
 #include <QObject>
@@ -39,9 +40,12 @@ private slots:
     void OnActionInvoked(uint nId, const QString& strKey);
 
 private:
+    // Asked once of each server: a blocking call per notification would
+    // stall the window while a slow server answers.
     QStringList Capabilities();
 
     QDBusConnection m_bus;
+    std::optional<QStringList> m_capabilities;
     std::function<void(std::uint32_t)> m_onClosed;
     std::function<void(std::uint32_t, const QString&)> m_onAction;
 };

@@ -272,23 +272,28 @@ void CPreviewDlg::DrawCells(QPainter& dc) {
 
 QRect CPreviewDlg::FocusRingRect() const {
     const int selected = m_shown.FirstSelectedShown();
-    if (selected >= 0 && m_layout.IsDrawn(selected))
-        return CPanelLayout::PictureRect(m_layout.CellOrigin(selected), m_bWide)
-            .adjusted(6, 6, -7, -7);
-    return QRect(QPoint(0, 0), size()).adjusted(1, 1, -2, -2);
+    if (selected >= 0 && m_layout.IsDrawn(selected)) {
+        // Wide: round the whole card and the time label below it, in the gap
+        // between cards. Narrow cards fill the panel's width: just inside
+        // the card's selected border.
+        const QPoint origin = m_layout.CellOrigin(selected);
+        if (m_bWide) return QRect(origin.x() + 2, origin.y(), 206, 220);
+        return QRect(origin.x() + 6, origin.y() + 6, 186, 135);
+    }
+    return QRect(QPoint(0, 0), size()).adjusted(1, 1, -1, -1);
 }
 
 void CPreviewDlg::DrawFocusRing(QPainter& dc) const {
-    // Inside the card, clear of its selected border (narrow cards fill the
-    // panel's width): the buttons' thin dotted ring.
+    // Two solid pixels in the buttons' focus colour: plain on light and dark
+    // cards alike, unlike a dotted line.
     dc.save();
-    dc.setRenderHint(QPainter::Antialiasing, false);
+    dc.setRenderHint(QPainter::Antialiasing, true);
     QPen pen{QColor::fromRgba(CTransButton::kFocusRingColor)};
-    pen.setWidth(1);
-    pen.setStyle(Qt::DotLine);
+    pen.setWidth(2);
     dc.setPen(pen);
     dc.setBrush(Qt::NoBrush);
-    dc.drawRect(FocusRingRect());
+    const qreal radius = m_bWide ? 13 : 6;
+    dc.drawRoundedRect(QRectF(FocusRingRect()).adjusted(1, 1, -1, -1), radius, radius);
     dc.restore();
 }
 

@@ -51,6 +51,10 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_calls;
     }
+    int CapabilityAsks() {
+        QMutexLocker lock(&m_mutex);
+        return m_nCapabilityAsks;
+    }
     void SetCapabilities(QStringList capabilities) {
         QMutexLocker lock(&m_mutex);
         m_capabilities = std::move(capabilities);
@@ -65,6 +69,7 @@ public:
 public slots:
     QStringList GetCapabilities() {
         QMutexLocker lock(&m_mutex);
+        ++m_nCapabilityAsks;
         return m_capabilities;
     }
     uint Notify(const QString&, uint replacesId, const QString&, const QString& summary,
@@ -86,6 +91,7 @@ private:
     QStringList m_capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
     std::vector<Call> m_calls;
     uint m_nNext = 7;
+    int m_nCapabilityAsks = 0;
 };
 
 // The image-data hint as it crossed the bus.
@@ -209,16 +215,22 @@ TEST_F(DesktopNotificationsTest, APassOfThreeIsOneNotifyAndTheNextReplacesIt) {
     ASSERT_EQ(image.data.size(), 128 * 64 * 4);
     EXPECT_EQ(image.data.left(4), QByteArray("\x0a\xc8\x1e\xff", 4));  // R, G, B, A
 
-    // A server that reads markup gets the clip's text escaped.
-    server->SetCapabilities({QStringLiteral("actions"), QStringLiteral("body-markup")});
+    // A server that does not read markup gets the clip's text as it is.
     Pass({Capture(4, "d.txt", "x < y & z", kNow + 10)});
     calls = server->Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].nReplacesId, 7u);
     EXPECT_EQ(calls[1].strSummary,
               "New text clip, " + QDateTime::fromSecsSinceEpoch(kNow + 10).toString("HH:mm"));
-    EXPECT_EQ(calls[1].strBody, QStringLiteral("x &lt; y &amp; z"));
+    EXPECT_EQ(calls[1].strBody, QStringLiteral("x < y & z"));
     EXPECT_FALSE(calls[1].hints.contains(QStringLiteral("image-data")));
+}
+
+TEST_F(DesktopNotificationsTest, AServerThatReadsMarkupGetsTheClipEscaped) {
+    server->SetCapabilities({QStringLiteral("actions"), QStringLiteral("body-markup")});
+    Pass({Capture(1, "a.txt", "x < y & z", kNow)});
+    ASSERT_EQ(server->Calls().size(), 1u);
+    EXPECT_EQ(server->Calls()[0].strBody, QStringLiteral("x &lt; y &amp; z"));
 }
 
 TEST_F(DesktopNotificationsTest, CopyPutsTheCaptureOnTheClipboardAndClosingForgetsIt) {
@@ -245,6 +257,27 @@ TEST_F(DesktopNotificationsTest, NoButtonsWithoutTheCapabilityAndNoneForTheFirst
     Pass({Capture(2, "b.txt", "news", kNow)});
     ASSERT_EQ(server->Calls().size(), 1u);
     EXPECT_TRUE(server->Calls()[0].actions.isEmpty());
+}
+
+TEST_F(DesktopNotificationsTest, AServerIsAskedWhatItCanDoOnceUntilAnotherTakesItsName) {
+    Pass({Capture(1, "a.txt", "one", kNow)});
+    Pass({Capture(2, "b.txt", "two", kNow)});
+    ASSERT_EQ(server->Calls().size(), 2u);
+    EXPECT_FALSE(server->Calls()[1].actions.isEmpty());
+    EXPECT_EQ(server->CapabilityAsks(), 1);
+
+    // Another server, one without buttons, takes the name.
+    server->SetCapabilities({QStringLiteral("body")});
+    const QString name = QStringLiteral("org.freedesktop.Notifications");
+    ASSERT_TRUE(serverBus.unregisterService(name));
+    ASSERT_TRUE(serverBus.registerService(name));
+    std::int64_t id = 3;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        Pass({Capture(id, "c" + std::to_string(id) + ".txt", "more", kNow)});
+        ++id;
+        return server->Calls().back().actions.isEmpty();
+    }));
+    EXPECT_EQ(server->CapabilityAsks(), 2);
 }
 
 TEST_F(DesktopNotificationsTest, NoServerOrNoBusSendsNothingAndFailsNothing) {

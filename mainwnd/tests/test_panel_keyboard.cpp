@@ -232,31 +232,46 @@ TEST_F(PanelKeyboardTest, EnterOpensTheSelectedCaptureAndSpacePlaysAndPausesARec
 }
 
 TEST_F(PanelKeyboardTest, TheFocusRingShowsForTheKeyboardOnlyAroundTheSelectedCard) {
-    SetMode(false, 600);
-    AddRecordings(3);
+    AddRecordings(8);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    panel->setFocus(Qt::TabFocusReason);
-    Key(Qt::Key_Down);  // selects the first
-    ASSERT_EQ(panel->Items().Selected(), std::vector<int>{0});
-    ASSERT_TRUE(panel->IsKeyboardFocusShown());
-    const QRect card = CPanelLayout::PictureRect(panel->Layout().CellOrigin(0), false);
-    const QRect ring = panel->FocusRingRect();
-    EXPECT_TRUE(card.contains(ring));
-    EXPECT_GT(ring.width(), card.width() - 16);
-    auto dotsOnLeftEdge = [&](const QImage& frame) {
-        int dots = 0;
-        for (int y = ring.top(); y <= ring.bottom(); ++y)
-            if (frame.pixel(ring.left(), y) == CTransButton::kFocusRingColor) ++dots;
-        return dots;
-    };
-    // Dotted: about every other pixel.
-    EXPECT_GT(dotsOnLeftEdge(Render()), ring.height() / 4);
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        SetMode(wide, 600);
+        panel->setFocus(Qt::TabFocusReason);
+        Key(Qt::Key_Home);  // selects the first
+        ASSERT_EQ(panel->Items().Selected(), std::vector<int>{0});
+        ASSERT_TRUE(panel->IsKeyboardFocusShown());
+        const QRect card = CPanelLayout::PictureRect(panel->Layout().CellOrigin(0), wide);
+        const QRect below =
+            CPanelLayout::PictureRect(panel->Layout().CellOrigin(panel->Layout().Columns()), wide);
+        const QRect ring = panel->FocusRingRect();
+        EXPECT_TRUE(QRect(QPoint(), panel->size()).contains(ring));
+        EXPECT_LT(ring.bottom(), below.top()) << "into the card below";
+        if (wide) {
+            // Round the card and its time label, at the foot of the cell.
+            EXPECT_TRUE(ring.contains(card.adjusted(4, 2, -4, 0)));
+        } else {
+            // Inside the card, clear of its selected border.
+            EXPECT_TRUE(card.adjusted(4, 4, -4, -4).contains(ring));
+            EXPECT_GT(ring.width(), card.width() - 16);
+        }
+        auto solidOnLeftEdge = [&](const QImage& frame) {
+            int solid = 0;
+            for (int y = ring.top(); y <= ring.bottom(); ++y)
+                if (frame.pixel(ring.left(), y) == CTransButton::kFocusRingColor &&
+                    frame.pixel(ring.left() + 1, y) == CTransButton::kFocusRingColor)
+                    ++solid;
+            return solid;
+        };
+        // Two solid pixels along the side, rounded at the corners.
+        EXPECT_GT(solidOnLeftEdge(Render()), ring.height() * 3 / 4);
 
-    // A click takes the ring away.
-    QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
-    EXPECT_FALSE(panel->IsKeyboardFocusShown());
-    EXPECT_EQ(dotsOnLeftEdge(Render()), 0);
+        // A click takes the ring away.
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, card.center());
+        EXPECT_FALSE(panel->IsKeyboardFocusShown());
+        EXPECT_EQ(solidOnLeftEdge(Render()), 0);
+    }
 }
 
 }  // namespace

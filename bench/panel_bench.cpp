@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QTimer>
 #include <QtMath>
 
 #include "mainwnd/main_layout.h"
@@ -136,13 +137,18 @@ public:
 
     // Renders and takes arriving pictures until every drawn picture shows
     // something (bFull: its decoded picture).
+    // As the window does, it renders when something arrived (a decoded
+    // picture, the wait image's tick), not in a busy loop that would take
+    // a core from the decoding.
     double UntilFirstScreenDrawn(double limitMs, bool bFull = true) {
         const Stopwatch watch;
+        QTimer guard;  // wakes the wait should nothing arrive
+        guard.start(50);
         for (;;) {
             Render();
             if (!AnyWaiting(bFull)) return Ms(watch);
             if (Ms(watch) > limitMs) return -1;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
     }
 

@@ -38,6 +38,7 @@
 
 #include "bench_captures.h"
 #include "bench_clock.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using bench::Stopwatch;
@@ -196,12 +197,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--seconds needs a positive number\n");
         return 2;
     }
-    char pattern[] = "/tmp/idle_bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
+    const bench::ScratchFolder scratch("idle_bench");
+    const fs::path& root = scratch.Path();
     // The panel's picture thumbnails go under the cache folder: keep them here.
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -246,7 +243,5 @@ int main(int argc, char** argv) {
         OpenClip(dlg, root / "one-line.txt", "200 MB text clip in one line");
         dlg.Shutdown();
     }
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

@@ -28,6 +28,8 @@
 
 #include <cloud_emulator/loopback.h>
 
+#include "scratch_folder.h"
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -310,8 +312,8 @@ int main(int argc, char** argv) {
         else if (option == "--seed")
             seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
     }
-    char pattern[] = "/tmp/quillory-kill-trials-XXXXXX";
-    const fs::path root = ::mkdtemp(pattern);
+    const bench::ScratchFolder scratch("quillory-kill-trials");
+    const fs::path& root = scratch.Path();
     QuilloryCloud::Loopback loopback({}, false);
     if (!loopback.Started()) {
         std::fprintf(stderr, "the emulator did not start: %s\n", loopback.Error().c_str());
@@ -343,8 +345,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     loopback->Stop();
-    std::error_code ec;
-    fs::remove_all(root, ec);
 
     std::printf("kill trials: %d SIGKILLs inside passes, %d captures per account, seed %u\n",
                 killed, captures, seed);

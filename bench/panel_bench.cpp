@@ -46,6 +46,7 @@
 #include "bench_captures.h"
 #include "bench_clock.h"
 #include "exif_files.h"
+#include "scratch_folder.h"
 #include "support/fake_sync_view.h"
 
 namespace fs = std::filesystem;
@@ -297,12 +298,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QuietenRaiseWarnings();
 
-    char pattern[] = "/tmp/panel_bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
+    const bench::ScratchFolder scratch("panel_bench");
+    const fs::path& root = scratch.Path();
     const Stopwatch making;
     const std::vector<Capture> list = MakeCaptures(root / "Data", captures);
     const QString thumbnails = QString::fromStdString((root / "thumbnails").string());
@@ -317,8 +314,6 @@ int main(int argc, char** argv) {
             const QByteArray label = " at ratio " + QByteArray::number(qApp->devicePixelRatio());
             PrintFirstScreen(bench, label.constData());
         }
-        std::error_code ec;
-        fs::remove_all(root, ec);
         return 0;
     }
 
@@ -381,8 +376,5 @@ int main(int argc, char** argv) {
                  QStringLiteral("--first-screen-at-ratio"), QStringLiteral("2")});
     if (!atTwo.waitForFinished(600000) || atTwo.exitCode() != 0)
         std::fprintf(stderr, "the run at ratio 2 failed: %s\n", qPrintable(atTwo.errorString()));
-
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

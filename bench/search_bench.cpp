@@ -30,6 +30,7 @@
 
 #include "bench_captures.h"
 #include "bench_clock.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using bench::Capture;
@@ -119,12 +120,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QuietenRaiseWarnings();
 
-    char pattern[] = "/tmp/search_bench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
+    const bench::ScratchFolder scratch("search_bench");
+    const fs::path& root = scratch.Path();
     const fs::path data = root / "Data";
     fs::create_directories(data / "originals");
     std::vector<fs::path> photos;
@@ -237,8 +234,5 @@ int main(int argc, char** argv) {
             worstAll, worstCpuAll, Verdict(worstAll <= 16), Verdict(worstCpuAll <= 16));
     }
     std::fflush(stdout);
-
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

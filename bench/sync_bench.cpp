@@ -25,6 +25,7 @@
 
 #include "bench_clock.h"
 #include "curl_floor.h"
+#include "scratch_folder.h"
 #include "support/fake_client.h"
 #include "support/fake_tokener.h"
 
@@ -124,8 +125,8 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(argv[i + 1]));
     }
 
-    char pattern[] = "/tmp/quillory-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
+    const bench::ScratchFolder scratch("quillory-bench");
+    const fs::path& root = scratch.Path();
     QuilloryCloud::Options options;
     options.logBodies = false;
     QuilloryCloud::Loopback loopback(options);
@@ -242,7 +243,5 @@ int main(int argc, char** argv) {
         quiet.times.wall / ferrolinkListing);
 
     cloud.Stop();
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

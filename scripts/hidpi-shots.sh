@@ -32,12 +32,7 @@ run_on_virtual_screen "$out" "$scale"
 # at X Y: a point in designed pixels as screen pixels.
 at() { awk -v x="$1" -v y="$2" -v s="$scale" 'BEGIN { printf "%d %d\n", x * s, y * s }'; }
 
-work=$(mktemp -d)
-exit_steps+=('rm -rf "$work"')
-mkdir -p "$work/seed" "$work/home"
-cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
-start_cloud "$build" "$work" demo@quillory.example demo-password "$work/seed"
-export HOME=$work/home XDG_RUNTIME_DIR=$work ASAN_OPTIONS=detect_leaks=0
+start_demo_cloud "$build"
 export QT_SCALE_FACTOR=$scale
 
 "$build/app/quillory" >"$work/quillory.log" 2>&1 & started+=($!)

@@ -15,13 +15,8 @@ shot_dir=$(realpath -m "${1:-$root/screenshots/instance}")
 run_on_virtual_screen "$shot_dir"
 
 user=demo@quillory.example
-work=$(mktemp -d)
-exit_steps+=('rm -rf "$work"')
-mkdir -p "$work/seed" "$work/home"
-cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
-start_cloud "$build" "$work" "$user" demo-password "$work/seed"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work \
-  ASAN_OPTIONS=detect_leaks=0
+start_demo_cloud "$build" "$user"
+export XDG_CONFIG_HOME=$work/home/.config
 QUILLORY_PASSWORD=demo-password \
   "$build/tools/demo-profile/quillory-demo-profile" "$HOME/Documents/Quillory" "$user"
 program=$build/app/quillory

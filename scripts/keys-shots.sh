@@ -15,12 +15,7 @@ shot_dir=$(realpath -m "${1:-$root/screenshots}")
 [[ -n "$on_virtual_screen" ]] || mkdir -p "$shot_dir"
 run_on_virtual_screen "$shot_dir"
 
-work=$(mktemp -d)
-exit_steps+=('rm -rf "$work"')
-mkdir -p "$work/seed" "$work/home"
-cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
-start_cloud "$build" "$work" demo@quillory.example demo-password "$work/seed"
-export HOME=$work/home XDG_RUNTIME_DIR=$work ASAN_OPTIONS=detect_leaks=0
+start_demo_cloud "$build"
 
 "$build/app/quillory" >"$work/quillory.log" 2>&1 & started+=($!)
 sleep 3

@@ -64,6 +64,20 @@ start_cloud() {
   export QUILLORY_CONNECT_TO=127.0.0.1:$cloud_port QUILLORY_CA_FILE=$work/ca.pem
 }
 
+# start_demo_cloud BUILD_DIR [USER]: a scratch folder in `work` (removed at exit) with a home in
+# it; quillory-cloud of the built tree serving the demo captures to USER (default
+# demo@quillory.example, password demo-password); the program's HOME and XDG_RUNTIME_DIR there.
+start_demo_cloud() {
+  local build=$1 user=${2:-demo@quillory.example}
+  work=$(mktemp -d)
+  # shellcheck disable=SC2016 # expanded when the step runs
+  exit_steps+=('rm -rf "$work"')
+  mkdir -p "$work/seed" "$work/home"
+  cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
+  start_cloud "$build" "$work" "$user" demo-password "$work/seed"
+  export HOME=$work/home XDG_RUNTIME_DIR=$work ASAN_OPTIONS=detect_leaks=0
+}
+
 # ---- where the program's windows stand on the 1920 x 1080 screen ------------------------------
 # The narrow window's top-left corner (266 wide) and the wide window's (1536 wide).
 narrow_x=1654 narrow_y=38

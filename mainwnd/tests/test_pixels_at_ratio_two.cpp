@@ -17,6 +17,7 @@
 #include <uikit/item_kind.h>
 
 #include "fake_pad_host.h"
+#include "skin_test_util.h"
 #include "window_test_util.h"
 
 using namespace mainwnd::test;
@@ -42,25 +43,6 @@ QImage Raw(unsigned id, const char* type = "png", bool twice = true) {
 QImage Stretched(unsigned id, const char* type = "png") {
     const QImage small = Raw(id, type, false);
     return small.scaled(small.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// Every fully opaque pixel of `picture` appears unchanged in `image` at
-// device pixel `at`.
-::testing::AssertionResult HoldsPicture(const QImage& image, const QImage& picture, QPoint at) {
-    if (picture.isNull()) return ::testing::AssertionFailure() << "no picture";
-    int opaque = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb want = picture.pixel(x, y);
-            if (qAlpha(want) != 255) continue;
-            ++opaque;
-            const QRgb got = image.pixel(at.x() + x, at.y() + y);
-            if (got != want)
-                return ::testing::AssertionFailure()
-                       << "pixel " << x << "," << y << " is " << std::hex << got << " not " << want;
-        }
-    if (opaque == 0) return ::testing::AssertionFailure() << "picture has no opaque pixel";
-    return ::testing::AssertionSuccess();
 }
 
 QImage Canvas(QSize designed) {
@@ -101,12 +83,12 @@ TEST(RatioTwo, HeaderButtonsAndBackgroundAreTheTwoTimesArtwork) {
         QPoint at;  // designed pixels
     } buttons[] = {{165, {184, 6}}, {159, {159, 6}}, {162, {90, 40}}, {252, {132, 40}}};
     for (const auto& b : buttons) {
-        EXPECT_TRUE(HoldsPicture(frame, Raw(b.id), b.at * 2)) << b.id;
-        EXPECT_FALSE(HoldsPicture(frame, Stretched(b.id), b.at * 2)) << b.id;
+        EXPECT_TRUE(skintest::HoldsPicture(frame, Raw(b.id), b.at * 2)) << b.id;
+        EXPECT_FALSE(skintest::HoldsPicture(frame, Stretched(b.id), b.at * 2)) << b.id;
     }
     const QImage background = Raw(155, "bmp");
-    EXPECT_TRUE(HoldsPicture(frame, background.copy(0, 0, 180, 180), {0, 0}));
-    EXPECT_FALSE(HoldsPicture(frame, Stretched(155, "bmp").copy(0, 0, 180, 180), {0, 0}));
+    EXPECT_TRUE(skintest::HoldsPicture(frame, background.copy(0, 0, 180, 180), {0, 0}));
+    EXPECT_FALSE(skintest::HoldsPicture(frame, Stretched(155, "bmp").copy(0, 0, 180, 180), {0, 0}));
     // The body repeats below the picture's end: designed row 680 shows row 90.
     for (int x : {10, 101, 300}) EXPECT_EQ(frame.pixel(x, 1360), background.pixel(x, 180)) << x;
 }
@@ -120,8 +102,8 @@ TEST(RatioTwo, ACardIsTheTwoTimesArtwork) {
         QPainter dc(&canvas);
         cell.Draw(dc, 10, 10, {});
     }
-    EXPECT_TRUE(HoldsPicture(canvas, Raw(221), {20, 20}));
-    EXPECT_FALSE(HoldsPicture(canvas, Stretched(221), {20, 20}));
+    EXPECT_TRUE(skintest::HoldsPicture(canvas, Raw(221), {20, 20}));
+    EXPECT_FALSE(skintest::HoldsPicture(canvas, Stretched(221), {20, 20}));
 }
 
 TEST(RatioTwo, APadIsTheTwoTimesArtwork) {
@@ -136,8 +118,8 @@ TEST(RatioTwo, APadIsTheTwoTimesArtwork) {
     EXPECT_EQ(composed.pixel(200, 10), strip.pixel(200, 10));
     for (const auto& [id, at] : {std::pair{189u, QPoint(13, 8)}, std::pair{194u, QPoint(78, 8)},
                                  std::pair{198u, QPoint(143, 8)}}) {
-        EXPECT_TRUE(HoldsPicture(composed, Raw(id), at * 2)) << id;
-        EXPECT_FALSE(HoldsPicture(composed, Stretched(id), at * 2)) << id;
+        EXPECT_TRUE(skintest::HoldsPicture(composed, Raw(id), at * 2)) << id;
+        EXPECT_FALSE(skintest::HoldsPicture(composed, Stretched(id), at * 2)) << id;
     }
 }
 

@@ -30,24 +30,6 @@ QImage Picture(unsigned id, const char* type = kResPng) {
     return image;
 }
 
-// Every fully opaque pixel of `picture` appears unchanged in `image` at `at`.
-::testing::AssertionResult HoldsPicture(const QImage& image, const QImage& picture, QPoint at) {
-    if (picture.isNull()) return ::testing::AssertionFailure() << "no picture";
-    int opaque = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QRgb want = picture.pixel(x, y);
-            if (qAlpha(want) != 255) continue;
-            ++opaque;
-            const QRgb got = image.pixel(at.x() + x, at.y() + y);
-            if (got != want)
-                return ::testing::AssertionFailure()
-                       << "pixel " << x << "," << y << " is " << std::hex << got << " not " << want;
-        }
-    if (opaque == 0) return ::testing::AssertionFailure() << "picture has no opaque pixel";
-    return ::testing::AssertionSuccess();
-}
-
 class MainWindowTest : public testing::Test {
 protected:
     MainWindowTest() : dlg(MakeServices(&dataSet, &log)) {}
@@ -145,14 +127,15 @@ TEST_F(MainWindowTest, ComposedPictureHoldsTheDesignedPicturesInTheNarrowMode) {
     dlg.PlaceWindow();
     const QImage& frame = dlg.ComposeFrame();
     ASSERT_EQ(frame.size(), QSize(215, 967));
-    EXPECT_TRUE(HoldsPicture(frame, Picture(165), {184, 6}));   // close
-    EXPECT_TRUE(HoldsPicture(frame, Picture(159), {159, 6}));   // minimise
-    EXPECT_TRUE(HoldsPicture(frame, Picture(162), {90, 40}));   // display mode, narrow look
-    EXPECT_TRUE(HoldsPicture(frame, Picture(292), {174, 40}));  // sync, upright
-    EXPECT_TRUE(HoldsPicture(frame, Picture(252), {132, 40}));  // account
+    EXPECT_TRUE(skintest::HoldsPicture(frame, Picture(165), {184, 6}));  // close
+    EXPECT_TRUE(skintest::HoldsPicture(frame, Picture(159), {159, 6}));  // minimise
+    EXPECT_TRUE(
+        skintest::HoldsPicture(frame, Picture(162), {90, 40}));  // display mode, narrow look
+    EXPECT_TRUE(skintest::HoldsPicture(frame, Picture(292), {174, 40}));  // sync, upright
+    EXPECT_TRUE(skintest::HoldsPicture(frame, Picture(252), {132, 40}));  // account
     const QImage background = Picture(155, kResBmp);
     // The header's left part, left of the buttons, is the picture itself.
-    EXPECT_TRUE(HoldsPicture(frame, background.copy(0, 0, 90, 90), {0, 0}));
+    EXPECT_TRUE(skintest::HoldsPicture(frame, background.copy(0, 0, 90, 90), {0, 0}));
     // The top-edge strip darkens rows 90 to 99 only.
     EXPECT_LT(qGray(frame.pixel(50, 90)), qGray(background.pixel(50, 90)));
     EXPECT_EQ(frame.pixel(50, 100), background.pixel(50, 100));
@@ -169,14 +152,15 @@ TEST_F(MainWindowTest, ComposedPictureTilesTheWideBackground) {
     const QImage& frame = dlg.ComposeFrame();
     ASSERT_EQ(frame.size(), QSize(1536, 967));
     const QImage background = Picture(239, kResBmp);
-    EXPECT_TRUE(HoldsPicture(frame, background.copy(0, 0, 260, 90), {0, 0}));
+    EXPECT_TRUE(skintest::HoldsPicture(frame, background.copy(0, 0, 260, 90), {0, 0}));
     // The header from x 260 on repeats every 840 pixels.
     EXPECT_EQ(frame.pixel(1105, 20), background.pixel(265, 20));
     EXPECT_EQ(frame.pixel(300, 60), background.pixel(300, 60));
     // The body repeats every 1100 pixels across and 590 down.
     EXPECT_EQ(frame.pixel(1200, 700), background.pixel(100, 110));
-    EXPECT_TRUE(HoldsPicture(frame, Picture(244), {1401, 40}));  // display mode, wide look
-    EXPECT_TRUE(HoldsPicture(frame, Picture(165), {1495, 6}));
+    EXPECT_TRUE(
+        skintest::HoldsPicture(frame, Picture(244), {1401, 40}));  // display mode, wide look
+    EXPECT_TRUE(skintest::HoldsPicture(frame, Picture(165), {1495, 6}));
     EXPECT_LT(qGray(frame.pixel(1500, 90)), qGray(background.pixel(400, 90)));
 }
 
@@ -204,8 +188,8 @@ TEST_F(MainWindowTest, SwitchingTheModeTwiceGivesTheNarrowWindowBack) {
     EXPECT_EQ(dlg.DropShadow()->Painter().Background()->width(), 245);
     EXPECT_EQ(dlg.DropShadow()->geometry(), QRect(1641, 36, 239, 997));
     const QImage& frame = dlg.ComposeFrame();
-    EXPECT_TRUE(HoldsPicture(frame, Picture(155, kResBmp).copy(0, 0, 90, 90), {0, 0}));
-    EXPECT_TRUE(HoldsPicture(frame, Picture(162), {90, 40}));
+    EXPECT_TRUE(skintest::HoldsPicture(frame, Picture(155, kResBmp).copy(0, 0, 90, 90), {0, 0}));
+    EXPECT_TRUE(skintest::HoldsPicture(frame, Picture(162), {90, 40}));
 }
 
 TEST_F(MainWindowTest, TheDropShadowFollowsEveryMove) {

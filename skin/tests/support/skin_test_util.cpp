@@ -52,4 +52,21 @@ ScopedMotionSetting::~ScopedMotionSetting() {
     SetMotionSettingReader([] { return std::optional<QString>(); });
 }
 
+::testing::AssertionResult HoldsPicture(const QImage& image, const QImage& picture, QPoint at) {
+    if (picture.isNull()) return ::testing::AssertionFailure() << "no picture";
+    int opaque = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb want = picture.pixel(x, y);
+            if (qAlpha(want) != 255) continue;
+            ++opaque;
+            const QRgb got = image.pixel(at.x() + x, at.y() + y);
+            if (got != want)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " is " << std::hex << got << " not " << want;
+        }
+    if (opaque == 0) return ::testing::AssertionFailure() << "picture has no opaque pixel";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace skintest

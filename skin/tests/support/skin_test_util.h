@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace skintest {
 
@@ -17,6 +18,10 @@ void Release(QWidget* widget, QPoint pos);
 // The second press of a double click: a press, then the double-click event.
 void DoublePress(QWidget* widget, QPoint pos);
 void Leave(QWidget* widget);
+
+// Every fully opaque pixel of `picture` appears unchanged in `image` at
+// (device) pixel `at`.
+::testing::AssertionResult HoldsPicture(const QImage& image, const QImage& picture, QPoint at);
 
 // Bounding box of pixels matching `pred`; empty when none match.
 template <class Pred>

@@ -175,6 +175,45 @@ void CMediaPlayer::Draw(QPainter& dc, int x, int y, const QString& strTime) {
     DrawTimeLabel(dc, x, y, strTime);
 }
 
+// Breaks the head of the text into the box's lines.
+void CMediaPlayer::LayOutText(const QString& strHead, const QFont& font, int nWidth, int nMaxLines,
+                              qsizetype nLineChars) {
+    m_textLines.clear();
+    const QFontMetrics metrics(font);
+    QString text = strHead;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // What one line can show, at 2 pixels a character at least: enough to
+    // measure and elide a long word without shaping it whole again.
+    const auto lineHead = [&](const QString& s) { return s.left(nLineChars + 1); };
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(nWidth);
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && (shown.back().isSpace() || shown.back() == QChar::LineSeparator))
+            shown.chop(1);
+        const bool bLast = static_cast<int>(m_textLines.size()) + 1 == nMaxLines;
+        const bool bMore = line.textStart() + line.textLength() < text.size();
+        if (bLast && bMore) {
+            // The last line the box holds ends in an ellipsis when text follows.
+            QString rest = lineHead(text.mid(line.textStart()));
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            shown = metrics.elidedText(rest, Qt::ElideRight, nWidth);
+        } else if (shown.size() > nLineChars || metrics.horizontalAdvance(shown) > nWidth) {
+            // A word wider than the box.
+            shown = metrics.elidedText(lineHead(shown), Qt::ElideRight, nWidth);
+        }
+        m_textLines.push_back(shown);
+        if (bLast) break;
+    }
+    layout.endLayout();
+}
+
 void CMediaPlayer::DrawText(QPainter& dc, const QRect& rcBox) {
     const QFont font = dc.font();
     const QFontMetrics metrics(font);
@@ -189,38 +228,9 @@ void CMediaPlayer::DrawText(QPainter& dc, const QRect& rcBox) {
         // No character is narrower than 2 pixels, so the box never shows more than
         // this; shaping the rest cost milliseconds a card (a 4 KiB word took ~2 ms).
         // One character more keeps "text follows" visible to the ellipsis rule.
-        const qsizetype shown =
-            static_cast<qsizetype>(maxLines) * std::max(1, rcBox.width() / 2) + 1;
-        QString text = m_strText.left(shown);
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(rcBox.width());
-            QString shown = text.mid(line.textStart(), line.textLength());
-            while (!shown.isEmpty() &&
-                   (shown.back().isSpace() || shown.back() == QChar::LineSeparator))
-                shown.chop(1);
-            const bool bLast = static_cast<int>(m_textLines.size()) + 1 == maxLines;
-            const bool bMore = line.textStart() + line.textLength() < text.size();
-            if (bLast && bMore) {
-                // The last line the box holds ends in an ellipsis when text follows.
-                QString rest = text.mid(line.textStart());
-                rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-                shown = metrics.elidedText(rest, Qt::ElideRight, rcBox.width());
-            } else if (metrics.horizontalAdvance(shown) > rcBox.width()) {
-                // A word wider than the box.
-                shown = metrics.elidedText(shown, Qt::ElideRight, rcBox.width());
-            }
-            m_textLines.push_back(shown);
-            if (bLast) break;
-        }
-        layout.endLayout();
+        const qsizetype lineChars = std::max(1, rcBox.width() / 2);
+        LayOutText(m_strText.left(static_cast<qsizetype>(maxLines) * lineChars + 1), font,
+                   rcBox.width(), maxLines, lineChars);
     }
 
     dc.save();

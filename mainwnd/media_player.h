@@ -86,6 +86,8 @@ private:
     void SetLook(Look look);
     void ReadText();
     void DrawText(QPainter& dc, const QRect& rcBox);
+    void LayOutText(const QString& strHead, const QFont& font, int nWidth, int nMaxLines,
+                    qsizetype nLineChars);
     void DrawImage(QPainter& dc, const QRect& rcBox);
     void DrawWaitImage(QPainter& dc, const QRect& rcBox);
     void DrawTimeLabel(QPainter& dc, int x, int y, const QString& strTime);

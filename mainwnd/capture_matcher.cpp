@@ -1,5 +1,6 @@
 #include "capture_matcher.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QRegularExpression>
@@ -24,6 +25,10 @@ bool IsAccent(QChar c) {
 }  // namespace
 
 QString NormalizeForSearch(const QString& strText) {
+    // Plain ASCII, as most names and many clips are, only folds its case:
+    // the same result without the Unicode passes.
+    if (std::all_of(strText.cbegin(), strText.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return strText.toLower();
     QString decomposed = strText.normalized(QString::NormalizationForm_KD);
     qsizetype kept = 0;
     for (qsizetype i = 0; i < decomposed.size(); ++i)

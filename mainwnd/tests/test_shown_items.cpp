@@ -34,6 +34,26 @@ const Capture kCaptures[] = {
     {7, u"がっこう.txt", u"", u"학교에 갑니다"},
 };
 
+// Plain ASCII takes a short way; it must end where the full one does.
+TEST(NormalizeForSearch, FoldsCaseAndAccentsTheSameWayForAsciiAndForTheRest) {
+    const struct {
+        const char16_t* text;
+        const char16_t* normalized;
+    } cases[] = {
+        {u"Meeting NOTES 10 Dec.txt", u"meeting notes 10 dec.txt"},
+        {u"tab\tand\nline", u"tab\tand\nline"},
+        {u"", u""},
+        {u"Café RÉSUMÉ", u"cafe resume"},
+        {u"Straße", u"strasse"},
+        {u"ＦＵＬＬ ﬁle", u"full file"},
+        {u"がっこう", u"がっこう"},
+        {u"学校 Notes", u"学校 notes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeForSearch(QString::fromUtf16(c.text)), QString::fromUtf16(c.normalized))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
 class ShownItemsTest : public testing::Test {
 protected:
     ShownItemsTest() : shown(list, Sources()) {

@@ -88,8 +88,9 @@ public:
         QSize original;
     };
     // Thumbnails waiting to be written, at most; beyond, a worker writes
-    // at once (each holds its decoded picture).
-    static constexpr int kMaxDeferredWrites = 64;
+    // at once. Each holds its decoded picture (about 200 KB, 750 KB at
+    // ratio 2); a wide window's screen holds 28 cards.
+    static constexpr int kMaxDeferredWrites = 32;
 
     // Decodes on the calling thread, as a worker does; a reason in *pError
     // when it fails. Used by the workers and by benchmarks. The thumbnail a

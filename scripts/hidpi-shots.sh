@@ -37,8 +37,7 @@ export QT_SCALE_FACTOR=$scale
 
 "$build/app/quillory" >"$work/quillory.log" 2>&1 & started+=($!)
 shot 01-login 4
-xdotool type --delay 20 "demo@quillory.example"; xdotool key Tab
-xdotool type --delay 20 "demo-password"; xdotool key Return
+sign_in_demo
 shot 02-narrow 5
 click $(at $(button narrow $narrow_mode_button)); shot 03-wide 6
 right_click $(at $(card 0 0)); shot 04-wide-pad 1

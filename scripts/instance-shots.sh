@@ -9,10 +9,7 @@
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
-build=$root/${QUILLORY_BUILD_DIR:-build}
-shot_dir=$(realpath -m "${1:-$root/screenshots/instance}")
-[[ -n "$on_virtual_screen" ]] || mkdir -p "$shot_dir"
-run_on_virtual_screen "$shot_dir"
+begin_shots "instance" "$@"
 
 user=demo@quillory.example
 start_demo_cloud "$build" "$user"

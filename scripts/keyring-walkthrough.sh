@@ -15,10 +15,7 @@ if [[ -z "${QUILLORY_ON_PRIVATE_BUS:-}" ]]; then
 fi
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
-build=$root/${QUILLORY_BUILD_DIR:-build}
-shot_dir=$(realpath -m "${1:-$root/screenshots/keyring}")
-[[ -n "$on_virtual_screen" ]] || mkdir -p "$shot_dir"
-run_on_virtual_screen "$shot_dir"
+begin_shots "keyring" "$@"
 
 user=demo@quillory.example
 work=$(mktemp -d)

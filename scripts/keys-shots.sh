@@ -10,17 +10,13 @@
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
-build=$root/${QUILLORY_BUILD_DIR:-build}
-shot_dir=$(realpath -m "${1:-$root/screenshots}")
-[[ -n "$on_virtual_screen" ]] || mkdir -p "$shot_dir"
-run_on_virtual_screen "$shot_dir"
+begin_shots "" "$@"
 
 start_demo_cloud "$build"
 
 "$build/app/quillory" >"$work/quillory.log" 2>&1 & started+=($!)
 sleep 3
-xdotool type --delay 20 "demo@quillory.example"; xdotool key Tab
-xdotool type --delay 20 "demo-password"; xdotool key Return
+sign_in_demo
 sleep 4
 # Without a window manager the keyboard follows the pointer: a click on the
 # header gives the window the keyboard; Tab gives it to the captures, Down

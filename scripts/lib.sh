@@ -36,6 +36,16 @@ run_on_virtual_screen() {
   started+=($!)
 }
 
+# begin_shots SUBFOLDER [OUT_DIR]: the built tree in `build` ($QUILLORY_BUILD_DIR, default
+# build), the shots in `shot_dir` (OUT_DIR, default screenshots/SUBFOLDER), and the rest of the
+# script on a virtual screen with a compositor.
+begin_shots() {
+  build=$root/${QUILLORY_BUILD_DIR:-build}
+  shot_dir=$(realpath -m "${2:-$root/screenshots/$1}")
+  [[ -n "$on_virtual_screen" ]] || mkdir -p "$shot_dir"
+  run_on_virtual_screen "$shot_dir"
+}
+
 # ---- the emulator -----------------------------------------------------------------------------
 # start_cloud BUILD_DIR WORK_DIR USER PASSWORD SEED_DIR [PORT]: starts quillory-cloud of the
 # built tree on PORT (default 0: a free one) with the account and the captures of SEED_DIR,
@@ -76,6 +86,13 @@ start_demo_cloud() {
   cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
   start_cloud "$build" "$work" "$user" demo-password "$work/seed"
   export HOME=$work/home XDG_RUNTIME_DIR=$work ASAN_OPTIONS=detect_leaks=0
+}
+
+# sign_in_demo: types the demo account and its password into the login window, which has
+# the keyboard.
+sign_in_demo() {
+  xdotool type --delay 20 "demo@quillory.example"; xdotool key Tab
+  xdotool type --delay 20 "demo-password"; xdotool key Return
 }
 
 # ---- where the program's windows stand on the 1920 x 1080 screen ------------------------------

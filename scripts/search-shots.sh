@@ -8,10 +8,7 @@
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "$0")/lib.sh"
-build=$root/${QUILLORY_BUILD_DIR:-build}
-shot_dir=$(realpath -m "${1:-$root/screenshots}")
-[[ -n "$on_virtual_screen" ]] || mkdir -p "$shot_dir"
-run_on_virtual_screen "$shot_dir"
+begin_shots "" "$@"
 
 work=$(mktemp -d)
 # The program's log stays beside the pictures, for a run that shows nothing.
@@ -33,8 +30,7 @@ filter() {
 
 "$build/app/quillory" >"$work/quillory.log" 2>&1 & started+=($!)
 sleep "${QUILLORY_START_SECONDS:-3}"
-xdotool type --delay 20 "demo@quillory.example"; xdotool key Tab
-xdotool type --delay 20 "demo-password"; xdotool key Return
+sign_in_demo
 sleep 4
 # Typing while the window is active opens the field; "milk" is in the errands clip only.
 xdotool mousemove $(narrow_first_card) click 1

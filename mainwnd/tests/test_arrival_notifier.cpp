@@ -10,10 +10,11 @@
 #include <tidewell/tidewell.h>
 #include <uikit/ui_strings.h>
 
+#include "arrived_files.h"
+
 namespace {
 
 using quillory::test::TempFolder;
-using quillory::test::WriteBytes;
 
 class RecordingServer : public INotificationServer {
 public:
@@ -47,23 +48,13 @@ SyncPassOutcome Passed(std::vector<ArrivedCapture> arrived, int nKind = kTidewel
 
 class ArrivalNotifierTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SelectUiStrings(kLangEnglish);
-        std::filesystem::create_directories(folder.data());
-    }
+    void SetUp() override { SelectUiStrings(kLangEnglish); }
 
-    ArrivedCapture Capture(std::int64_t id, const std::string& name, const std::string& bytes,
-                           std::int64_t created) {
-        WriteBytes(folder.data() / name, bytes);
-        return {id, QString::fromStdString(name).toStdU16String(),
-                QString::fromStdString((folder.data() / name).string()).toStdU16String(), created};
-    }
-    ArrivedCapture Picture(std::int64_t id, const std::string& name, std::int64_t created) {
+    // The picture a test's picture capture holds.
+    static QImage PictureImage() {
         QImage image(400, 200, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const QString path = QString::fromStdString((folder.data() / name).string());
-        image.save(path);
-        return {id, QString::fromStdString(name).toStdU16String(), path.toStdU16String(), created};
+        return image;
     }
     // A status left by a pass of that kind.
     CSyncStatus& StatusAfter(int nKind) {
@@ -80,6 +71,7 @@ protected:
     }
 
     TempFolder folder;
+    mainwnd::test::ArrivedFiles files{folder.data()};
     RecordingServer server;
     std::vector<std::pair<std::string, std::int64_t>> acted;
     CSyncStatus status{[] { return QDateTime::fromSecsSinceEpoch(kNow); }};
@@ -94,7 +86,8 @@ protected:
 }  // namespace
 
 TEST_F(ArrivalNotifierTest, OneCaptureTellsItsKindTimeAndContent) {
-    Pass({Capture(7, "note.txt", "\n  Buy milk  \nand bread\n\nthen call Ann\nnot this\n", kNow)});
+    Pass({files.Clip(7, "note.txt", "\n  Buy milk  \nand bread\n\nthen call Ann\nnot this\n",
+                     kNow)});
     ASSERT_EQ(server.sent.size(), 1u);
     EXPECT_EQ(server.sent[0].nReplacesId, 0u);
     EXPECT_EQ(server.sent[0].notice.strSummary, "New text clip, " + Time(kNow));
@@ -104,7 +97,7 @@ TEST_F(ArrivalNotifierTest, OneCaptureTellsItsKindTimeAndContent) {
               (QStringList{"default", "Open", "open", "Open", "copy", "Copy", "show-in-folder",
                            "Show in folder"}));
 
-    Pass({Picture(8, "photo.png", kNow - 60)});
+    Pass({files.Picture(8, "photo.png", kNow - 60, PictureImage())});
     ASSERT_EQ(server.sent.size(), 2u);
     const Notice& picture = server.sent[1].notice;
     EXPECT_EQ(picture.strSummary, "New picture, " + Time(kNow - 60));
@@ -112,7 +105,7 @@ TEST_F(ArrivalNotifierTest, OneCaptureTellsItsKindTimeAndContent) {
     EXPECT_EQ(picture.image.size(), QSize(128, 64));
 
     // Another day shows the date; a long clip is cut.
-    Pass({Capture(9, "long.txt", std::string(500, 'x'), kNow - 3 * 86400)});
+    Pass({files.Clip(9, "long.txt", std::string(500, 'x'), kNow - 3 * 86400)});
     const QString day =
         QDateTime::fromSecsSinceEpoch(kNow - 3 * 86400).toString(QStringLiteral("MM/dd HH:mm"));
     EXPECT_EQ(server.sent[2].notice.strSummary, "New text clip, " + day);
@@ -121,8 +114,9 @@ TEST_F(ArrivalNotifierTest, OneCaptureTellsItsKindTimeAndContent) {
 }
 
 TEST_F(ArrivalNotifierTest, SeveralCapturesAreOneNoticeOfTheNewest) {
-    Pass({Capture(1, "a.txt", "older", kNow - 100), Picture(2, "b.png", kNow),
-          Capture(3, "c.m4a", "sound", kNow - 50)});
+    Pass({files.Clip(1, "a.txt", "older", kNow - 100),
+          files.Picture(2, "b.png", kNow, PictureImage()),
+          files.Clip(3, "c.m4a", "sound", kNow - 50)});
     ASSERT_EQ(server.sent.size(), 1u);
     EXPECT_EQ(server.sent[0].notice.strSummary, "3 new captures");
     EXPECT_EQ(server.sent[0].notice.strBody, "b.png");
@@ -152,31 +146,31 @@ TEST_F(ArrivalNotifierTest, WhenNothingIsTold) {
         CArrivalNotifier n(quiet, {});
         SyncPassOutcome outcome = Passed({});
         outcome.bFirstPass = c.bFirst;
-        if (!c.bEmpty) outcome.arrived = {Capture(1, "a.txt", "hello", kNow)};
+        if (!c.bEmpty) outcome.arrived = {files.Clip(1, "a.txt", "hello", kNow)};
         n.AfterPass(outcome, StatusAfter(kTidewellNoFailure), c.bActive);
         EXPECT_TRUE(quiet.sent.empty()) << c.name;
     }
 }
 
 TEST_F(ArrivalNotifierTest, ALaterPassReplacesTheNoticeUntilItIsClosed) {
-    Pass({Capture(1, "a.txt", "one", kNow)});
-    Pass({Capture(2, "b.txt", "two", kNow)});
+    Pass({files.Clip(1, "a.txt", "one", kNow)});
+    Pass({files.Clip(2, "b.txt", "two", kNow)});
     ASSERT_EQ(server.sent.size(), 2u);
     EXPECT_EQ(server.sent[1].nReplacesId, 41u);
     notifier.OnClosed(41);
     EXPECT_EQ(notifier.ArrivalId(), 0u);
     notifier.OnAction(41, "copy");  // gone: its buttons do nothing
     EXPECT_TRUE(acted.empty());
-    Pass({Capture(3, "c.txt", "three", kNow)});
+    Pass({files.Clip(3, "c.txt", "three", kNow)});
     EXPECT_EQ(server.sent[2].nReplacesId, 0u);
 }
 
 TEST_F(ArrivalNotifierTest, NoButtonsWhereTheServerShowsNoneAndNoServerIsNoFailure) {
     server.bActions = false;
-    Pass({Capture(1, "a.txt", "one", kNow)});
+    Pass({files.Clip(1, "a.txt", "one", kNow)});
     EXPECT_TRUE(server.sent.at(0).notice.actions.isEmpty());
     server.bUp = false;
-    Pass({Capture(2, "b.txt", "two", kNow)});
+    Pass({files.Clip(2, "b.txt", "two", kNow)});
     EXPECT_EQ(notifier.ArrivalId(), 0u);
     notifier.OnAction(0, "copy");
     EXPECT_TRUE(acted.empty());

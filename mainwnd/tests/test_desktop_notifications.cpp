@@ -22,12 +22,12 @@
 #include <uikit/ui_strings.h>
 #include <viewers/capture_export.h>
 
+#include "arrived_files.h"
 #include "support/private_session_bus.h"
 
 namespace {
 
 using quillory::test::TempFolder;
-using quillory::test::WriteBytes;
 
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
@@ -117,7 +117,6 @@ class DesktopNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SelectUiStrings(kLangEnglish);
-        std::filesystem::create_directories(folder.data());
         const QString why = bus.Start();
         if (!why.isEmpty()) GTEST_SKIP() << "no private session bus: " << why.toStdString();
         serverBus = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("fake-server"));
@@ -157,18 +156,11 @@ protected:
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     }
 
-    ArrivedCapture Capture(std::int64_t id, const std::string& name, const std::string& bytes,
-                           std::int64_t created) {
-        WriteBytes(folder.data() / name, bytes);
-        return {id, QString::fromStdString(name).toStdU16String(),
-                QString::fromStdString((folder.data() / name).string()).toStdU16String(), created};
-    }
-    ArrivedCapture Picture(std::int64_t id, const std::string& name, std::int64_t created) {
+    // The picture a test's picture capture holds.
+    static QImage PictureImage() {
         QImage image(300, 150, QImage::Format_ARGB32);
         image.fill(QColor(10, 200, 30));
-        const QString path = QString::fromStdString((folder.data() / name).string());
-        image.save(path);
-        return {id, QString::fromStdString(name).toStdU16String(), path.toStdU16String(), created};
+        return image;
     }
     void Pass(std::vector<ArrivedCapture> arrived, bool bFirst = false) {
         SyncPassOutcome outcome;
@@ -188,13 +180,15 @@ protected:
     std::unique_ptr<CArrivalNotifier> notifier;
     CSyncStatus status;
     TempFolder folder;
+    mainwnd::test::ArrivedFiles files{folder.data()};
 };
 
 }  // namespace
 
 TEST_F(DesktopNotificationsTest, APassOfThreeIsOneNotifyAndTheNextReplacesIt) {
-    Pass({Capture(1, "a.txt", "first clip", kNow - 100), Picture(2, "b.png", kNow),
-          Capture(3, "c.txt", "third <clip> & more", kNow - 50)});
+    Pass({files.Clip(1, "a.txt", "first clip", kNow - 100),
+          files.Picture(2, "b.png", kNow, PictureImage()),
+          files.Clip(3, "c.txt", "third <clip> & more", kNow - 50)});
     std::vector<FakeNotificationServer::Call> calls = server->Calls();
     ASSERT_EQ(calls.size(), 1u);
     const FakeNotificationServer::Call call = calls[0];
@@ -216,7 +210,7 @@ TEST_F(DesktopNotificationsTest, APassOfThreeIsOneNotifyAndTheNextReplacesIt) {
     EXPECT_EQ(image.data.left(4), QByteArray("\x0a\xc8\x1e\xff", 4));  // R, G, B, A
 
     // A server that does not read markup gets the clip's text as it is.
-    Pass({Capture(4, "d.txt", "x < y & z", kNow + 10)});
+    Pass({files.Clip(4, "d.txt", "x < y & z", kNow + 10)});
     calls = server->Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].nReplacesId, 7u);
@@ -228,13 +222,14 @@ TEST_F(DesktopNotificationsTest, APassOfThreeIsOneNotifyAndTheNextReplacesIt) {
 
 TEST_F(DesktopNotificationsTest, AServerThatReadsMarkupGetsTheClipEscaped) {
     server->SetCapabilities({QStringLiteral("actions"), QStringLiteral("body-markup")});
-    Pass({Capture(1, "a.txt", "x < y & z", kNow)});
+    Pass({files.Clip(1, "a.txt", "x < y & z", kNow)});
     ASSERT_EQ(server->Calls().size(), 1u);
     EXPECT_EQ(server->Calls()[0].strBody, QStringLiteral("x &lt; y &amp; z"));
 }
 
 TEST_F(DesktopNotificationsTest, CopyPutsTheCaptureOnTheClipboardAndClosingForgetsIt) {
-    Pass({Capture(1, "a.txt", "old", kNow - 100), Capture(2, "b.txt", "the newest clip", kNow)});
+    Pass({files.Clip(1, "a.txt", "old", kNow - 100),
+          files.Clip(2, "b.txt", "the newest clip", kNow)});
     ASSERT_EQ(server->Calls().size(), 1u);
     QApplication::clipboard()->setText(QStringLiteral("before"));
     server->Emit(QStringLiteral("ActionInvoked"), {7u, QStringLiteral("copy")});
@@ -245,23 +240,23 @@ TEST_F(DesktopNotificationsTest, CopyPutsTheCaptureOnTheClipboardAndClosingForge
 
     server->Emit(QStringLiteral("NotificationClosed"), {7u, 2u});
     EXPECT_TRUE(QTest::qWaitFor([this] { return notifier->ArrivalId() == 0; }, 5000));
-    Pass({Capture(3, "c.txt", "later", kNow + 5)});
+    Pass({files.Clip(3, "c.txt", "later", kNow + 5)});
     ASSERT_EQ(server->Calls().size(), 2u);
     EXPECT_EQ(server->Calls()[1].nReplacesId, 0u);
 }
 
 TEST_F(DesktopNotificationsTest, NoButtonsWithoutTheCapabilityAndNoneForTheFirstPass) {
-    Pass({Capture(1, "a.txt", "history", kNow)}, true);
+    Pass({files.Clip(1, "a.txt", "history", kNow)}, true);
     EXPECT_TRUE(server->Calls().empty());
     server->SetCapabilities({QStringLiteral("body")});
-    Pass({Capture(2, "b.txt", "news", kNow)});
+    Pass({files.Clip(2, "b.txt", "news", kNow)});
     ASSERT_EQ(server->Calls().size(), 1u);
     EXPECT_TRUE(server->Calls()[0].actions.isEmpty());
 }
 
 TEST_F(DesktopNotificationsTest, AServerIsAskedWhatItCanDoOnceUntilAnotherTakesItsName) {
-    Pass({Capture(1, "a.txt", "one", kNow)});
-    Pass({Capture(2, "b.txt", "two", kNow)});
+    Pass({files.Clip(1, "a.txt", "one", kNow)});
+    Pass({files.Clip(2, "b.txt", "two", kNow)});
     ASSERT_EQ(server->Calls().size(), 2u);
     EXPECT_FALSE(server->Calls()[1].actions.isEmpty());
     EXPECT_EQ(server->CapabilityAsks(), 1);
@@ -273,7 +268,7 @@ TEST_F(DesktopNotificationsTest, AServerIsAskedWhatItCanDoOnceUntilAnotherTakesI
     ASSERT_TRUE(serverBus.registerService(name));
     std::int64_t id = 3;
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        Pass({Capture(id, "c" + std::to_string(id) + ".txt", "more", kNow)});
+        Pass({files.Clip(id, "c" + std::to_string(id) + ".txt", "more", kNow)});
         ++id;
         return server->Calls().back().actions.isEmpty();
     }));
@@ -287,7 +282,7 @@ TEST_F(DesktopNotificationsTest, NoServerOrNoBusSendsNothingAndFailsNothing) {
     notice.strSummary = QStringLiteral("x");
     EXPECT_EQ(sender->Notify(0, notice), 0u);
     sender->Close(3);
-    Pass({Capture(1, "a.txt", "news", kNow)});
+    Pass({files.Clip(1, "a.txt", "news", kNow)});
     EXPECT_EQ(notifier->ArrivalId(), 0u);
 
     CDesktopNotifications noBus(QDBusConnection(QStringLiteral("not connected")));

@@ -17,10 +17,11 @@ mkdir -p "$work/seed"
 cp "$root"/tools/cloud-emulator/demo/captures/* "$work/seed/"
 start_cloud "$build" "$work" "$user" demo-password "$work/seed"
 cloud_ca=$QUILLORY_CA_FILE cloud_at=$QUILLORY_CONNECT_TO
-# A second service whose many large captures keep a pass busy for a while.
+# A second service whose many captures keep a pass busy for a while (each download costs
+# its own request; many small ones take longer than a few large ones, and little memory).
 mkdir -p "$work/busy"
 "$build/tools/cloud-emulator/quillory-cloud" --ca-out "$work/busy/ca.pem" --user "$user" \
-  --password demo-password --synthetic 3000 --size 300000 >"$work/busy/port" 2>/dev/null &
+  --password demo-password --synthetic 120000 --size 200 >"$work/busy/port" 2>/dev/null &
 started+=($!)
 for _ in $(seq 100); do [[ -s "$work/busy/port" ]] && break; sleep 0.1; done
 busy_at=127.0.0.1:$(head -n 1 "$work/busy/port")

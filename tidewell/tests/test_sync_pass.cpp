@@ -376,10 +376,6 @@ TEST(SyncPass, SkipsUnsupportedAndUnsafeNames) {
     std::filesystem::create_directories(folder.path() / "account");
     CFileSet files((folder.path() / "account").u16string());
     FakeVault vault;
-    const std::u16string tooLong = std::u16string(260, u'n') + u".png";
-    // The name fits its buffer, but joined to the Data folder it does not fit a path.
-    const std::u16string pathTooLong =
-        std::u16string(260 - (files.DataDir().size() + 1) - 4, u'p') + u".png";
     vault.entries = {Entry(u"photo.jpeg", 1),
                      Entry(u"noextension", 2),
                      Entry(u"../escape.png", 3),
@@ -388,10 +384,8 @@ TEST(SyncPass, SkipsUnsupportedAndUnsafeNames) {
                      Entry(u"..", 6),
                      Entry(u".", 7),
                      Entry(u"", 8),
-                     Entry(tooLong.c_str(), 9),
                      Entry(u"SHOUT.JPG", 10),
-                     Entry(u"dots..mp3", 11),
-                     Entry(pathTooLong.c_str(), 12)};
+                     Entry(u"dots..mp3", 11)};
     FakeClient client;
     EXPECT_EQ(RunSyncPass(files, &vault, &client), 1);
     EXPECT_EQ(client.events, (Events{"added 11 dots..mp3 100", "ready 11 dots..mp3 100",
@@ -401,7 +395,7 @@ TEST(SyncPass, SkipsUnsupportedAndUnsafeNames) {
     EXPECT_EQ(vault.livePages, 0);
     EXPECT_TRUE(std::filesystem::is_empty(outside));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "escape.png"));
-    EXPECT_EQ(client.checks, 12);  // a stop is honoured after skipped entries too
+    EXPECT_EQ(client.checks, 10);  // a stop is honoured after skipped entries too
 }
 
 TEST(SyncPass, APassThatChangesNothingWritesNothing) {
@@ -813,56 +807,77 @@ TEST(SyncPass, AStopDuringAnEntryLeavesItsRecordAsItWas) {
     }
 }
 
-// Linux takes file names of at most 255 bytes: a capture whose name is longer in UTF-8 arrives
-// once under a shortened name of its own, and its record keeps the listed name. A name that
-// does not fit a record at all is skipped, as every pass has done.
+// Linux takes file names of at most 255 bytes, and a record and a path hold 259 units. A
+// capture whose name is longer arrives once under a shortened name of its own: a record that
+// can hold the listed name keeps it and its file's name is cut; one that cannot holds the
+// shortened "STEM (ID).EXT" itself.
 TEST(SyncPass, ANameLongerThanAFileNameArrivesOnceUnderAShortenedName) {
     std::u16string chinese;
     for (int i = 0; i < 95; ++i) chinese += static_cast<char16_t>(u'\u4e00' + i);
-    const std::u16string diary = chinese + u".txt";                    // 99 units, 289 bytes
-    const std::u16string twin = chinese + u"\U0001F600.txt";           // the same beginning
-    const std::u16string ascii = std::u16string(296, u'a') + u".txt";  // 300 bytes and units
     TempFolder folder;
     CFileSet files(folder.u16());
+    struct Row {
+        std::int64_t id;
+        std::u16string listed;
+        bool recordKeepsListedName;
+    };
+    const std::vector<Row> rows = {
+        {1, chinese + u".txt", true},                     // 99 units, 289 bytes
+        {2, chinese + u"\U0001F600.txt", true},           // the same beginning
+        {3, std::u16string(296, u'a') + u".txt", false},  // 300 bytes and units
+        {9, std::u16string(260, u'n') + u".png", false},  // beyond a record
+        {12, std::u16string(260 - (files.DataDir().size() + 1) - 4, u'p') + u".png",
+         false},  // fits a record, but joined to the Data folder not a path
+    };
     for (int pass = 1; pass <= 3; ++pass) {
         SCOPED_TRACE(pass);
         FakeVault vault;
-        vault.entries = {Entry(diary.c_str(), 1), Entry(twin.c_str(), 2), Entry(ascii.c_str(), 3)};
-        vault.entries[0].content = "diary";
-        vault.entries[1].content = "twin";
+        for (const Row& row : rows) {
+            vault.entries.push_back(Entry(row.listed.c_str(), row.id));
+            vault.entries.back().content = "capture " + std::to_string(row.id);
+        }
         FakeClient client;
-        EXPECT_EQ(RunSyncPass(files, &vault, &client), 1);
+        CPassReport report;
+        EXPECT_EQ(RunSyncPass(files, &vault, &client, {}, &report), 1);
+        EXPECT_EQ(report.Progress().nFailedDownloads, 0);
         if (pass == 1) {
-            EXPECT_EQ(vault.downloads, (std::vector<std::int64_t>{2, 1}));
-            EXPECT_EQ(
-                client.events,
-                (Events{"added 2 " + Utf8(twin) + " 100", "ready 2 " + Utf8(twin) + " 100",
-                        "added 1 " + Utf8(diary) + " 100", "ready 1 " + Utf8(diary) + " 100"}));
+            EXPECT_EQ(vault.downloads, (std::vector<std::int64_t>{12, 9, 3, 2, 1}));
+            EXPECT_EQ(client.events.size(), 2 * rows.size());  // each added and ready
         } else {
             EXPECT_TRUE(vault.downloads.empty());
             EXPECT_TRUE(client.events.empty());
         }
-        std::vector<std::u16string> names = RecordNames(files);
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::u16string>{diary, twin}));
-        const std::vector<std::string> inData = FilesIn(folder.data());
-        ASSERT_EQ(inData.size(), 2u);
-        for (const std::string& name : inData) {
-            EXPECT_LE(name.size(), 255u);
-            EXPECT_TRUE(name.ends_with(".txt")) << name;
-            EXPECT_TRUE(name.starts_with(Utf8(chinese.substr(0, 80)))) << name;
+        ASSERT_EQ(files.GetFileCount(), static_cast<int>(rows.size()));
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.id);
+            const std::optional<std::u16string> recorded = files.RecordName(row.id);
+            ASSERT_TRUE(recorded);
+            const std::u16string ext = row.listed.substr(row.listed.rfind(u'.'));
+            if (row.recordKeepsListedName) {
+                EXPECT_EQ(*recorded, row.listed);
+            } else {
+                EXPECT_TRUE(
+                    recorded->ends_with(u" (" + FromUtf8(std::to_string(row.id)) + u")" + ext))
+                    << Utf8(*recorded);
+                EXPECT_TRUE(row.listed.starts_with(recorded->substr(0, 3)));
+            }
+            const std::u16string path = files.LocalPathFor(*recorded);
+            EXPECT_LT(path.size(), 260u);
+            const std::string fileName = ToPath(path).filename().string();
+            EXPECT_LE(fileName.size(), 255u);
+            EXPECT_TRUE(fileName.ends_with(Utf8(ext))) << fileName;
+            EXPECT_EQ(ReadBytes(ToPath(path)), "capture " + std::to_string(row.id));
+            // What the window reads is the shortened file.
+            char16_t read[260] = {};
+            unsigned capacity = 260;
+            ASSERT_EQ(files.GetLocalPath(recorded->c_str(), read, &capacity), 1);
+            EXPECT_EQ(std::u16string(read), path);
         }
-        EXPECT_EQ(ReadBytes(ToPath(files.LocalPathFor(diary))), "diary");
-        EXPECT_EQ(ReadBytes(ToPath(files.LocalPathFor(twin))), "twin");
-        // What the window reads is the shortened file.
-        char16_t path[260] = {};
-        unsigned capacity = 260;
-        ASSERT_EQ(files.GetLocalPath(diary.c_str(), path, &capacity), 1);
-        EXPECT_EQ(std::u16string(path), files.LocalPathFor(diary));
+        EXPECT_EQ(FilesIn(folder.data()).size(), rows.size());
     }
-    EXPECT_TRUE(ReadSavedRecord(folder, 1).present);
-    EXPECT_FALSE(ReadSavedRecord(folder, 3).present);
-    // Deleting it removes the shortened file.
+    for (const Row& row : rows) EXPECT_TRUE(ReadSavedRecord(folder, row.id).present);
+    // Deleting one removes its shortened file only.
     files.RemoveLocalFile(1);
-    EXPECT_EQ(FilesIn(folder.data()).size(), 1u);
+    files.RemoveLocalFile(3);
+    EXPECT_EQ(FilesIn(folder.data()).size(), rows.size() - 2);
 }

@@ -100,25 +100,35 @@ TEST(SyncStatus, ProgressCountsWhatTheListingBringsAndWhatArrived) {
     EXPECT_EQ(report.strFailure, u"");
 }
 
-// A name no record can hold never arrives: each pass says so among the captures it could not
-// download, and writes nothing for it.
-TEST(SyncStatus, ANameTooLongForARecordIsToldEveryPass) {
+// A capture whose name no record can hold even shortened, as this folder's path leaves too
+// little room, never arrives: each pass says so among the captures it could not download,
+// and writes nothing for it.
+TEST(SyncStatus, ANameNoRecordCanHoldIsToldEveryPass) {
     TempFolder folder;
-    CFileSet files(folder.u16());
+    // Data's path leaves 12 units for a file name: "short.txt" fits, and so would a long name
+    // shortened to "a (2).txt", but nothing shortened with this id does.
+    const std::size_t deepLength =
+        259 - 12 - 1 - std::string("/Data").size() - (folder.path().u16string().size() + 1);
+    const std::filesystem::path account = folder.path() / std::string(deepLength, 'd');
+    std::filesystem::create_directories(account);
+    CFileSet files(account.u16string());
+    ASSERT_EQ(files.DataDir().size() + 1 + 12, 259u);
     const std::u16string longName = std::u16string(296, u'a') + u".txt";
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
         FakeVault vault;
-        vault.entries = {Entry(longName.c_str(), 1), Entry(u"short.txt", 2)};
+        vault.entries = {Entry(longName.c_str(), 123456789), Entry(u"short.txt", 2)};
         FakeFreeSpace space({500 * kMB});
         CPassReport report;
         EXPECT_EQ(RunSyncPass(files, &vault, nullptr, WithFreeSpace(space), &report), 1);
         EXPECT_EQ(vault.downloads,
                   pass == 1 ? std::vector<std::int64_t>{2} : std::vector<std::int64_t>{});
         EXPECT_EQ(report.Progress().nFailedDownloads, 1);
-        EXPECT_TRUE(report.FailedDownloads().starts_with(longName + u": its name is longer"));
+        EXPECT_TRUE(report.FailedDownloads().starts_with(longName + u": this folder's path"));
         EXPECT_EQ(report.kind, kTidewellNoFailure);
-        EXPECT_EQ(FilesIn(folder.data()), std::vector<std::string>{"short.txt"});
+        EXPECT_EQ(FilesIn(std::filesystem::path(account) / "Data"),
+                  std::vector<std::string>{"short.txt"});
+        EXPECT_EQ(files.GetFileCount(), 1);
     }
 }
 

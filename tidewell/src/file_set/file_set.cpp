@@ -243,19 +243,30 @@ std::u16string CFileSet::AlternativeName(std::u16string_view listed, std::int64_
     }
 }
 
+bool CFileSet::FitsRecordAndPath(std::u16string_view name) const {
+    if (name.size() >= kTextCapacity) return false;
+    // Only a name longer than a file name's bytes has a local file name of another length.
+    const std::size_t fileUnits = name.size() * 3 <= quillory::common::kFileNameMaxBytes
+                                      ? name.size()
+                                      : LocalFileName(name).size();
+    return m_strDataDir.size() + 1 + fileUnits < kTextCapacity;
+}
+
 std::u16string CFileSet::ChooseLocalName(std::int64_t id, std::u16string_view listed) const {
     constexpr int kAttempts = 100;
+    // A listed name too long for a record or a path is kept under its shortened "STEM (ID).EXT".
+    const bool listedFits = FitsRecordAndPath(listed);
     std::lock_guard lock(m_mutex);
     if (const SyncFileRecord* record = FindLocked(id)) {
         const std::u16string_view current = TextOf(record->szFileName);
         if (IsSafeFileName(current) && !IsNameHeldByOtherLocked(id, current)) {
-            if (current == listed) return std::u16string(current);
+            if (listedFits && current == listed) return std::u16string(current);
             for (int attempt = 0; attempt < kAttempts; ++attempt) {
                 if (AlternativeName(listed, id, attempt) == current) return std::u16string(current);
             }
         }
     }
-    if (!IsNameHeldByOtherLocked(id, listed)) return std::u16string(listed);
+    if (listedFits && !IsNameHeldByOtherLocked(id, listed)) return std::u16string(listed);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::u16string name = AlternativeName(listed, id, attempt);
         if (name.empty()) return {};

@@ -80,9 +80,9 @@ public:
 
     // The name of a record's own file in Data for a listed name. A record keeps its current
     // name while that still stands for the listed name; otherwise the listed name, unless
-    // another record holds it; otherwise "STEM (ID).EXT" (the stem shortened to fit), which
-    // depends only on the listed name and the id, so it is the same at every pass.
-    // Empty when no such name fits a path.
+    // another record holds it or it does not fit a record or a path in Data; otherwise
+    // "STEM (ID).EXT" (the stem shortened to fit), which depends only on the listed name and
+    // the id, so it is the same at every pass. Empty when no such name fits a path.
     std::u16string ChooseLocalName(std::int64_t id, std::u16string_view listed) const;
     // The first record's name with the id, if any.
     std::optional<std::u16string> RecordName(std::int64_t id) const;
@@ -106,6 +106,7 @@ private:
     void RebuildIndexLocked();
     void RenameLocked(SyncFileRecord* record, std::u16string_view name);
     bool IsNameHeldByOtherLocked(std::int64_t id, std::u16string_view name) const;
+    bool FitsRecordAndPath(std::u16string_view name) const;
     std::u16string AlternativeName(std::u16string_view listed, std::int64_t id, int attempt) const;
     bool LocalFileExists(const SyncFileRecord& record) const;
     int Save(bool existingOnly, bool onlyIfChanged);

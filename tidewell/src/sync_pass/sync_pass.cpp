@@ -201,16 +201,6 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
     // Names come from the server: anything that could leave the Data folder is skipped like an
     // unsupported type.
     if (!name || !HasSupportedExtension(*name) || !IsSafeFileName(*name)) return;
-    // So is a capture whose local path would not fit: it could never arrive, yet would be reported
-    // ready. The user hears of it with the captures not downloaded.
-    if (files.LocalPathFor(*name).size() >= kTextCapacity) {
-        if (state.pReport)
-            state.pReport->AddFailedDownload(
-                *name,
-                u"its name is longer than this folder's records hold (259 characters "
-                u"with the folder's path)");
-        return;
-    }
     const std::int64_t id = page.GetId();
     // A second listing of an entry removed in this pass must not bring it back as new.
     if (id == 0 || removedIds.contains(id)) return;
@@ -221,7 +211,16 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
     if (io.IsStopRequested()) return;
     // Each record has a file of its own, also when two entries are listed under one name.
     const std::u16string localName = files.ChooseLocalName(id, *name);
-    if (localName.empty()) return;
+    if (localName.empty()) {
+        // It could never arrive, yet would be reported ready: the user hears of it with the
+        // captures not downloaded.
+        if (state.pReport)
+            state.pReport->AddFailedDownload(
+                *name,
+                u"this folder's path leaves no room for its name in a record (259 "
+                u"characters with the folder's path)");
+        return;
+    }
     const std::u16string localPath = files.LocalPathFor(localName);
 
     const std::optional<std::u16string> nameBefore = files.RecordName(id);
@@ -310,8 +309,7 @@ bool CountNewCaptures(const CFileSet& files, const CDataFolder& data, Harbor::IV
             const auto name = ReadPageName(*page);
             const std::int64_t id = name ? page->GetId() : 0;
             if (id != 0 && HasSupportedExtension(*name) && IsSafeFileName(*name) &&
-                files.LocalPathFor(*name).size() < kTextCapacity && !files.IsRecordDeleted(id) &&
-                counted.insert(id).second) {
+                !files.IsRecordDeleted(id) && counted.insert(id).second) {
                 const std::optional<std::u16string> before = files.RecordName(id);
                 const std::u16string localName = files.ChooseLocalName(id, *name);
                 if (!localName.empty() && !data.Has(localName) && !(before && data.Has(*before)))

@@ -495,6 +495,48 @@ TEST_F(QuillorySyncE2E, TwoCapturesUnderOneNameKeepTheirOwnFiles) {
     EXPECT_EQ(cloud.ProductFiles(kUser).size(), 1u);
 }
 
+// Names longer than a file name (in UTF-8) or a record arrive once, through the service's own
+// listing and download, under shortened local names; later syncs fetch nothing again.
+TEST_F(QuillorySyncE2E, LongNamesArriveOnceUnderShortenedNames) {
+    std::string chinese;
+    for (int i = 0; i < 95; ++i) chinese += "\xe4\xb8\x80";  // 95 characters, 285 bytes
+    const auto diary = Seed(chinese + ".txt", "diary");
+    const auto ascii = Seed(std::string(296, 'a') + ".txt", "ascii");
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        cloud.ClearRequests();
+        const ToolResult result = Sync();
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.lines.size(), pass == 1 ? 4u : 0u) << result.out;
+        EXPECT_EQ(cloud.Requests("/webrelay/directdownload/").size(), pass == 1 ? 2u : 0u);
+        std::vector<std::string> inData;
+        for (const auto& entry : fs::directory_iterator(account / "Data")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_LE(name.size(), 255u);
+            EXPECT_TRUE(name.ends_with(".txt")) << name;
+            inData.push_back(ReadFile(entry.path()));
+        }
+        std::sort(inData.begin(), inData.end());
+        EXPECT_EQ(inData, (std::vector<std::string>{"ascii", "diary"}));
+    }
+    Lines listed = List().lines;
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed.size(), 2u);
+    // The record that can hold the listed name keeps it; the other holds the shortened one.
+    EXPECT_NE(std::find(listed.begin(), listed.end(),
+                        std::to_string(diary) + "\t1700000000\t" + chinese + ".txt\t"),
+              listed.end());
+    const std::string asciiPrefix = std::to_string(ascii) + "\t1700000000\taaa";
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                            [&](const std::string& line) {
+                                return line.starts_with(asciiPrefix) &&
+                                       line.ends_with(" (" + std::to_string(ascii) + ").txt\t");
+                            }),
+              1);
+    const ToolResult status = Run({"status", "--folder", account.string()});
+    EXPECT_NE(status.out.find("missing files\t0"), std::string::npos) << status.out;
+}
+
 // Below the disk reserve the pass holds downloads back, says why, and ends with its own status;
 // with the reserve met again the captures arrive. The reserve is raised beyond any disk here.
 TEST_F(QuillorySyncE2E, ANearlyFullDiskIsToldAndTheCapturesArriveLater) {

@@ -1,5 +1,7 @@
 #include "manager/vault_io_layout_kestrel.h"
 
+#include <utility>
+
 #include "digest/md5.h"
 #include "page/page_kestrel.h"
 #include "protocol/folder_resolution.h"
@@ -119,7 +121,7 @@ Harbor::IPage* CIVaultIOlayoutKestrel::MakePage(const EntryRecord& entry) {
     seed.strVD = entry.strVD;
     seed.strTS = entry.strTS;
     seed.nFolderId = m_nSyncFolderId;
-    return CIPageKestrel::Create(seed);
+    return CIPageKestrel::Create(std::move(seed));
 }
 
 Harbor::IPage* CIVaultIOlayoutKestrel::GetPage(int nIndex) {
@@ -142,7 +144,7 @@ Harbor::IPage* CIVaultIOlayoutKestrel::CreatePage(std::int64_t nPageNumber) {
     seed.nPageNumber = nPageNumber;
     seed.strAttributes = kDefaultAttributeFragment;
     seed.nFolderId = m_nSyncFolderId;
-    return CIPageKestrel::Create(seed);
+    return CIPageKestrel::Create(std::move(seed));
 }
 
 bool CIVaultIOlayoutKestrel::ResolveProductFolder() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "page/attribute_fragment.h"
 #include "protocol/wire_text.h"
@@ -19,24 +20,24 @@ constexpr char kNoTagText[] = "MA==";
 
 }  // namespace
 
-CIPageKestrel* CIPageKestrel::Create(const PageSeed& seed) {
-    return new (std::nothrow) CIPageKestrel(seed);
+CIPageKestrel* CIPageKestrel::Create(PageSeed seed) {
+    return new (std::nothrow) CIPageKestrel(std::move(seed));
 }
 
-CIPageKestrel::CIPageKestrel(const PageSeed& seed)
+CIPageKestrel::CIPageKestrel(PageSeed&& seed)
     : m_nPageNumber(seed.nPageNumber),
       m_nId(seed.nId),
-      m_strName(seed.strName),
+      m_strName(std::move(seed.strName)),
       m_nCreatedTime(seed.nCreatedTime),
       m_nSize(seed.nSize),
       m_nFolderId(seed.nFolderId),
-      m_strAttributes(seed.strAttributes),
+      m_strAttributes(std::move(seed.strAttributes)),
       m_nVN(seed.nVN),
       m_nFS(seed.nFS),
       m_nNFS(seed.nNFS),
       m_nNT(seed.nNT),
-      m_strVD(seed.strVD),
-      m_strTS(seed.strTS) {}
+      m_strVD(std::move(seed.strVD)),
+      m_strTS(std::move(seed.strTS)) {}
 
 bool CIPageKestrel::ReadFlag(const char* pszName) {
     const auto text = CAttributeFragment::Read(m_strAttributes, pszName);

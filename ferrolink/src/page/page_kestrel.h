@@ -31,7 +31,7 @@ struct PageSeed {
 
 class CIPageKestrel final : public Harbor::IPage, public CAnalysisXml, public CHandleOther {
 public:
-    static CIPageKestrel* Create(const PageSeed& seed);  // null when memory cannot be had
+    static CIPageKestrel* Create(PageSeed seed);  // null when memory cannot be had
 
     std::int64_t GetId() override;
     std::int64_t GetTimeStamp() override;
@@ -70,7 +70,7 @@ public:
     const std::u16string& LocalPathForTests() const { return m_strLocalPath; }
 
 private:
-    explicit CIPageKestrel(const PageSeed& seed);
+    explicit CIPageKestrel(PageSeed&& seed);
     ~CIPageKestrel() = default;
 
     bool ReadFlag(const char* pszName);

@@ -44,11 +44,15 @@ bool HasSupportedExtension(std::u16string_view name) {
     return false;
 }
 
-std::u16string LocalFileName(std::u16string_view name) {
+bool FitsFileName(std::u16string_view name) {
     // A UTF-16 unit takes at most three UTF-8 bytes.
-    if (name.size() * 3 <= quillory::common::kFileNameMaxBytes) return std::u16string(name);
+    return name.size() * 3 <= quillory::common::kFileNameMaxBytes ||
+           ToUtf8(name).size() <= quillory::common::kFileNameMaxBytes;
+}
+
+std::u16string LocalFileName(std::u16string_view name) {
+    if (FitsFileName(name)) return std::u16string(name);
     const std::string bytes = ToUtf8(name);
-    if (bytes.size() <= quillory::common::kFileNameMaxBytes) return std::u16string(name);
     std::uint32_t hash = 2166136261u;  // FNV-1a
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);

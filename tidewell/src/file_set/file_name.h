@@ -1,8 +1,10 @@
 // Rules for the names of captures kept in the Data folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace tidewell {
 
@@ -21,5 +23,16 @@ bool HasSupportedExtension(std::u16string_view name);
 // "~", eight hex digits of the whole name's hash and its extension, so that it fits, keeps
 // its type, is the same at every pass and differs between names that share a beginning.
 std::u16string LocalFileName(std::u16string_view name);
+// Whether a name is its own local file name, without making one (the common case).
+bool FitsFileName(std::u16string_view name);
+
+// Looked up by a view of a name, without making a string of it.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view name) const {
+        return std::hash<std::u16string_view>{}(name);
+    }
+};
+using NameSet = std::unordered_set<std::u16string, NameHash, std::equal_to<>>;
 
 }  // namespace tidewell

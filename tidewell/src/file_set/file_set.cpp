@@ -39,6 +39,11 @@ bool StoreText(char16_t (&field)[kTextCapacity], std::u16string_view text) {
     return true;
 }
 
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::u16string JoinPath(const std::u16string& folder, std::u16string_view name) {
     std::u16string path = folder;
     if (!path.empty() && path.back() != u'/') path += u'/';
@@ -145,61 +150,69 @@ int CFileSet::Save(bool existingOnly, bool onlyIfChanged) {
 
 SyncFileRecord* CFileSet::FindLocked(std::int64_t id) const {
     const auto it = m_index.find(id);
-    return it == m_index.end() || it->second.empty() ? nullptr : it->second.front();
+    return it == m_index.end() ? nullptr : it->second;
 }
 
-namespace {
-
-template <typename Counts>
-void CountName(Counts& counts, std::u16string_view name, int delta) {
-    auto it = counts.try_emplace(std::u16string(name), 0).first;
+void CFileSet::CountNameLocked(std::u16string_view name, int delta) {
+    auto it = m_nameCounts.find(name);
+    if (it == m_nameCounts.end()) it = m_nameCounts.emplace(std::u16string(name), 0).first;
+    const int before = it->second;
     it->second += delta;
-    if (it->second <= 0) counts.erase(it);
+    m_nSharedNames += (it->second > 1) - (before > 1);
+    if (it->second <= 0) m_nameCounts.erase(it);
 }
-
-}  // namespace
 
 SyncFileRecord* CFileSet::AppendLocked(const SyncFileRecord& record) {
     m_records.push_back(std::make_unique<SyncFileRecord>(record));
     SyncFileRecord* added = m_records.back().get();
-    m_index[added->nFileId].push_back(added);
-    CountName(m_nameCounts, TextOf(added->szFileName), +1);
+    m_index.try_emplace(added->nFileId, added);  // a later record with the id stays second
+    CountNameLocked(TextOf(added->szFileName), +1);
     return added;
 }
 
 void CFileSet::EraseLocked(SyncFileRecord* record) {
-    auto it = m_index.find(record->nFileId);
-    if (it != m_index.end()) {
-        std::erase(it->second, record);
-        if (it->second.empty()) m_index.erase(it);
-    }
-    CountName(m_nameCounts, TextOf(record->szFileName), -1);
+    const std::int64_t id = record->nFileId;
+    const bool wasFirst = FindLocked(id) == record;
+    CountNameLocked(TextOf(record->szFileName), -1);
     std::erase_if(m_records, [record](const auto& owned) { return owned.get() == record; });
+    if (!wasFirst) return;
+    // The next record with the id, if any, becomes the first.
+    const auto next = std::find_if(m_records.begin(), m_records.end(),
+                                   [id](const auto& owned) { return owned->nFileId == id; });
+    if (next == m_records.end()) {
+        m_index.erase(id);
+    } else {
+        m_index[id] = next->get();
+    }
 }
 
 void CFileSet::RebuildIndexLocked() {
     m_index.clear();
     m_nameCounts.clear();
+    m_nSharedNames = 0;
     for (const auto& record : m_records) {
-        m_index[record->nFileId].push_back(record.get());
-        CountName(m_nameCounts, TextOf(record->szFileName), +1);
+        m_index.try_emplace(record->nFileId, record.get());
+        CountNameLocked(TextOf(record->szFileName), +1);
     }
 }
 
 void CFileSet::RenameLocked(SyncFileRecord* record, std::u16string_view name) {
     const std::u16string before(TextOf(record->szFileName));
     if (!StoreText(record->szFileName, name)) return;
-    CountName(m_nameCounts, before, -1);
-    CountName(m_nameCounts, TextOf(record->szFileName), +1);
+    CountNameLocked(before, -1);
+    CountNameLocked(TextOf(record->szFileName), +1);
     ++m_nChanges;
 }
 
 bool CFileSet::IsNameHeldByOtherLocked(std::int64_t id, std::u16string_view name) const {
+    const SyncFileRecord* own = FindLocked(id);
+    const bool ownHolds = own && TextOf(own->szFileName) == name;
+    // Asked for every listed entry at every pass: while no two records share a name, a
+    // record's own name needs no look-up.
+    if (ownHolds && m_nSharedNames == 0) return false;
     const auto it = m_nameCounts.find(name);
     if (it == m_nameCounts.end()) return false;
-    const SyncFileRecord* own = FindLocked(id);
-    const int ownShare = own && TextOf(own->szFileName) == name ? 1 : 0;
-    return it->second > ownShare;
+    return it->second > (ownHolds ? 1 : 0);
 }
 
 bool CFileSet::IsNameHeldByOther(std::int64_t id, std::u16string_view name) const {
@@ -245,10 +258,7 @@ std::u16string CFileSet::AlternativeName(std::u16string_view listed, std::int64_
 
 bool CFileSet::FitsRecordAndPath(std::u16string_view name) const {
     if (name.size() >= kTextCapacity) return false;
-    // Only a name longer than a file name's bytes has a local file name of another length.
-    const std::size_t fileUnits = name.size() * 3 <= quillory::common::kFileNameMaxBytes
-                                      ? name.size()
-                                      : LocalFileName(name).size();
+    const std::size_t fileUnits = FitsFileName(name) ? name.size() : LocalFileName(name).size();
     return m_strDataDir.size() + 1 + fileUnits < kTextCapacity;
 }
 
@@ -275,7 +285,7 @@ std::u16string CFileSet::ChooseLocalName(std::int64_t id, std::u16string_view li
     return {};
 }
 
-int CFileSet::RemoveCrashLeftovers(std::unordered_set<std::string>* pNamesInData) {
+int CFileSet::RemoveCrashLeftovers(NameSet* pNamesInData) {
     int removed = 0;
     {
         // This process's own replacements run under the same lock, so none is in flight here.
@@ -293,8 +303,12 @@ int CFileSet::RemoveCrashLeftovers(std::unordered_set<std::string>* pNamesInData
             fileName[0] == '.' ? quillory::common::ParsePartFileName(fileName) : std::nullopt;
         // Downloads here are only ever of captures; a cut-short NAME may have lost its extension.
         if (!part || !(part->mayBeShortened || HasSupportedExtension(FromUtf8(part->name)))) {
-            if (pNamesInData && pEntry->d_type != DT_LNK && fileName != "." && fileName != "..")
-                pNamesInData->emplace(fileName);
+            if (pNamesInData && pEntry->d_type != DT_LNK && fileName != "." && fileName != "..") {
+                std::u16string name = FromUtf8(fileName);
+                // A name that is not UTF-8 reads back as another; no record can name it.
+                if (IsAscii(fileName) || ToUtf8(name) == fileName)
+                    pNamesInData->insert(std::move(name));
+            }
             continue;
         }
         struct stat st {};

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "file_set/file_name.h"
 #include "file_set/sync_file_record.h"
 
 class ITidewellClient;
@@ -72,9 +73,9 @@ public:
     // Removes what a killed process left behind: the new files of an unfinished replacement of
     // "profile.cfg", and downloads' temporary files (".NAME.quillory-part-XXXXXXXX") in Data whose
     // NAME is a capture's. Nothing of any other making is touched. Returns how many went.
-    // pNamesInData, when given, receives the names (UTF-8) of what else Data holds, links left
-    // out.
-    int RemoveCrashLeftovers(std::unordered_set<std::string>* pNamesInData = nullptr);
+    // pNamesInData, when given, receives the names of what else Data holds, links and names
+    // that are not UTF-8 left out.
+    int RemoveCrashLeftovers(NameSet* pNamesInData = nullptr);
     // Why the latest write of "profile.cfg" failed (UTF-8); empty after one that worked.
     std::string LastSaveError() const;
 
@@ -105,6 +106,7 @@ private:
     void EraseLocked(SyncFileRecord* record);
     void RebuildIndexLocked();
     void RenameLocked(SyncFileRecord* record, std::u16string_view name);
+    void CountNameLocked(std::u16string_view name, int delta);
     bool IsNameHeldByOtherLocked(std::int64_t id, std::u16string_view name) const;
     bool FitsRecordAndPath(std::u16string_view name) const;
     std::u16string AlternativeName(std::u16string_view listed, std::int64_t id, int attempt) const;
@@ -113,17 +115,11 @@ private:
 
     mutable std::mutex m_mutex;  // records, index, change count
     std::vector<std::unique_ptr<SyncFileRecord>> m_records;
-    std::unordered_map<std::int64_t, std::vector<SyncFileRecord*>>
-        m_index;  // per id, in list order
-    // Looked up by a view of a name, without making a string of it.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view name) const {
-            return std::hash<std::u16string_view>{}(name);
-        }
-    };
+    // The first record per id: other records with it are rare (older versions made them).
+    std::unordered_map<std::int64_t, SyncFileRecord*> m_index;
     using NameCounts = std::unordered_map<std::u16string, int, NameHash, std::equal_to<>>;
     NameCounts m_nameCounts;  // records per name
+    int m_nSharedNames = 0;   // names that more than one record holds
     std::uint64_t m_nChanges = 0;
 
     mutable std::mutex m_saveMutex;  // orders whole writes; taken before m_mutex

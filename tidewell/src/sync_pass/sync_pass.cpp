@@ -1,11 +1,13 @@
 #include "sync_pass/sync_pass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <vector>
 
 #include <ferrolink/harbor.h>
 #include <tidewell/tidewell.h>
@@ -39,16 +41,21 @@ void RemoveFile(const std::u16string& path) {
 class CDataFolder {
 public:
     explicit CDataFolder(CFileSet& files) : m_files(files) {
+        m_names.reserve(static_cast<std::size_t>(files.GetFileCount()));
         // A killed process may have left temporary files; none of this process is in flight now.
         files.RemoveCrashLeftovers(&m_names);
     }
 
     bool Has(std::u16string_view name) const {
-        return m_names.contains(ToUtf8(LocalFileName(name))) ||
+        return (FitsFileName(name) ? m_names.contains(name)
+                                   : m_names.contains(LocalFileName(name))) ||
                FileExists(m_files.LocalPathFor(name));
     }
     // The pass moved or removed the record's file.
-    void Forget(std::u16string_view name) { m_names.erase(ToUtf8(LocalFileName(name))); }
+    void Forget(std::u16string_view name) {
+        if (const auto it = m_names.find(LocalFileName(name)); it != m_names.end())
+            m_names.erase(it);
+    }
     // Removes the record's file.
     void Remove(std::u16string_view name) {
         RemoveFile(m_files.LocalPathFor(name));
@@ -57,7 +64,7 @@ public:
 
 private:
     const CFileSet& m_files;
-    std::unordered_set<std::string> m_names;
+    NameSet m_names;
 };
 
 // Saves while a pass runs only when records changed, and not more often than the interval.
@@ -221,7 +228,6 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
                 u"characters with the folder's path)");
         return;
     }
-    const std::u16string localPath = files.LocalPathFor(localName);
 
     const std::optional<std::u16string> nameBefore = files.RecordName(id);
     bool isNew = !nameBefore;
@@ -256,7 +262,8 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
                 // Held back for want of space: nothing arrived, so the client hears of it
                 // when it does, at a later pass.
                 heldBack = true;
-            } else if (page.Download(localPath.c_str(), 0) == Harbor::kResultOk &&
+            } else if (page.Download(files.LocalPathFor(localName).c_str(), 0) ==
+                           Harbor::kResultOk &&
                        data.Has(localName)) {
                 flags |= SYNC_DOWNLOADED;
                 if (state.pReport) state.pReport->AddNewDone();
@@ -302,24 +309,29 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
 // with no local copy under their record's name or the listed one. False when a stop came.
 bool CountNewCaptures(const CFileSet& files, const CDataFolder& data, Harbor::IVaultIOlayout& io,
                       int& nNew) {
-    nNew = 0;
-    std::unordered_set<std::int64_t> counted;
+    // An id listed twice counts once; only the new ones are kept to tell.
+    std::vector<std::int64_t> newIds;
     for (int index = io.GetEntryCount() - 1; index >= 0; --index) {
         if (const Harbor::PagePtr page{io.GetPage(index)}) {
             const auto name = ReadPageName(*page);
             const std::int64_t id = name ? page->GetId() : 0;
             if (id != 0 && HasSupportedExtension(*name) && IsSafeFileName(*name) &&
-                !files.IsRecordDeleted(id) && counted.insert(id).second) {
+                !files.IsRecordDeleted(id)) {
+                // A record whose copy is there keeps it, under its name or moved to a new one:
+                // the name choice is asked only of the others.
                 const std::optional<std::u16string> before = files.RecordName(id);
-                const std::u16string localName = files.ChooseLocalName(id, *name);
-                if (!localName.empty() && !data.Has(localName) && !(before && data.Has(*before)))
-                    ++nNew;
+                if (!(before && data.Has(*before))) {
+                    const std::u16string localName = files.ChooseLocalName(id, *name);
+                    if (!localName.empty() && !data.Has(localName)) newIds.push_back(id);
+                }
             }
         }
         // Only the pages are read here, nothing is fetched: the client is asked between
         // entries that cost time.
         if (io.IsStopRequested()) return false;
     }
+    std::sort(newIds.begin(), newIds.end());
+    nNew = static_cast<int>(std::unique(newIds.begin(), newIds.end()) - newIds.begin());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -285,7 +286,8 @@ std::u16string CFileSet::ChooseLocalName(std::int64_t id, std::u16string_view li
     return {};
 }
 
-int CFileSet::RemoveCrashLeftovers(NameSet* pNamesInData) {
+int CFileSet::RemoveCrashLeftovers(NameSet* pNamesInData, bool* pbReadWhole) {
+    if (pbReadWhole) *pbReadWhole = false;
     int removed = 0;
     {
         // This process's own replacements run under the same lock, so none is in flight here.
@@ -297,7 +299,13 @@ int CFileSet::RemoveCrashLeftovers(NameSet* pNamesInData) {
     const std::filesystem::path dataDir = ToPath(m_strDataDir);
     DIR* pDir = ::opendir(dataDir.c_str());
     if (!pDir) return removed;
-    while (const dirent* pEntry = ::readdir(pDir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* pEntry = ::readdir(pDir);
+        if (!pEntry) {
+            if (pbReadWhole) *pbReadWhole = errno == 0;
+            break;
+        }
         const std::string_view fileName(pEntry->d_name);
         const auto part =
             fileName[0] == '.' ? quillory::common::ParsePartFileName(fileName) : std::nullopt;

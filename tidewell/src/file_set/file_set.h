@@ -74,8 +74,8 @@ public:
     // "profile.cfg", and downloads' temporary files (".NAME.quillory-part-XXXXXXXX") in Data whose
     // NAME is a capture's. Nothing of any other making is touched. Returns how many went.
     // pNamesInData, when given, receives the names of what else Data holds, links and names
-    // that are not UTF-8 left out.
-    int RemoveCrashLeftovers(NameSet* pNamesInData = nullptr);
+    // that are not UTF-8 left out; *pbReadWhole says whether the folder was read to its end.
+    int RemoveCrashLeftovers(NameSet* pNamesInData = nullptr, bool* pbReadWhole = nullptr);
     // Why the latest write of "profile.cfg" failed (UTF-8); empty after one that worked.
     std::string LastSaveError() const;
 

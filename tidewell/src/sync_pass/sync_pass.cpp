@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -36,23 +37,42 @@ void RemoveFile(const std::u16string& path) {
 }
 
 // Whether Data holds a record's file, from one reading of the folder at the start of the pass
-// rather than a look-up per record, which a pass over thousands of records feels. What was
-// not there then is looked up afresh (it may have arrived since).
+// rather than a look-up per record, which a pass over thousands of records feels. While the
+// pass holds the folder only the pass puts captures there, and it tells this what it put.
+// A link is taken for missing: a download replaces the link, never what it points to. When
+// the reading failed, each name is looked up afresh.
 class CDataFolder {
 public:
     explicit CDataFolder(CFileSet& files) : m_files(files) {
         m_names.reserve(static_cast<std::size_t>(files.GetFileCount()));
-        // A killed process may have left temporary files; none of this process is in flight now.
-        files.RemoveCrashLeftovers(&m_names);
+        // Read on a thread of its own while the listing is fetched: a Data folder of thousands
+        // of captures takes about as long as the listing's reply takes to come.
+        try {
+            m_reading = std::async(std::launch::async, [this] { Read(); });
+        } catch (const std::system_error&) {
+            Read();  // no thread to be had: read here
+        }
     }
+    ~CDataFolder() { Settle(); }
+    CDataFolder(const CDataFolder&) = delete;
+    CDataFolder& operator=(const CDataFolder&) = delete;
 
     bool Has(std::u16string_view name) const {
+        Settle();
         return (FitsFileName(name) ? m_names.contains(name)
                                    : m_names.contains(LocalFileName(name))) ||
-               FileExists(m_files.LocalPathFor(name));
+               (!m_bReadWhole && FileExists(m_files.LocalPathFor(name)));
+    }
+    // The pass says it put the record's file in place; true when it is there.
+    bool Arrived(std::u16string_view name) {
+        Settle();
+        if (!FileExists(m_files.LocalPathFor(name))) return false;
+        m_names.insert(LocalFileName(name));
+        return true;
     }
     // The pass moved or removed the record's file.
     void Forget(std::u16string_view name) {
+        Settle();
         if (const auto it = m_names.find(LocalFileName(name)); it != m_names.end())
             m_names.erase(it);
     }
@@ -63,8 +83,23 @@ public:
     }
 
 private:
-    const CFileSet& m_files;
+    // A killed process may have left temporary files; none of this process is in flight now.
+    void Read() { m_files.RemoveCrashLeftovers(&m_names, &m_bReadWhole); }
+    // The reading is over, and what it wrote is seen here. A reading cut short (no memory)
+    // leaves names out, and those are looked up afresh.
+    void Settle() const {
+        if (!m_reading.valid()) return;
+        try {
+            m_reading.get();
+        } catch (...) {
+            m_bReadWhole = false;
+        }
+    }
+
+    CFileSet& m_files;
     NameSet m_names;
+    mutable bool m_bReadWhole = false;
+    mutable std::future<void> m_reading;
 };
 
 // Saves while a pass runs only when records changed, and not more often than the interval.
@@ -193,6 +228,7 @@ bool MoveLocalCopy(CFileSet& files, CDataFolder& data, std::int64_t id,
     std::filesystem::rename(ToPath(oldPath), ToPath(files.LocalPathFor(newName)), ec);
     if (!ec) {
         data.Forget(oldName);
+        data.Arrived(newName);
         return true;
     }
     failure.Set(u"renaming " + oldName + u" to " + newName, ErrorText(ec), kTidewellLocalError);
@@ -264,7 +300,7 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
                 heldBack = true;
             } else if (page.Download(files.LocalPathFor(localName).c_str(), 0) ==
                            Harbor::kResultOk &&
-                       data.Has(localName)) {
+                       data.Arrived(localName)) {
                 flags |= SYNC_DOWNLOADED;
                 if (state.pReport) state.pReport->AddNewDone();
                 // The user deleted the capture while it was arriving.

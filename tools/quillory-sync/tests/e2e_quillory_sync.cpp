@@ -495,6 +495,24 @@ TEST_F(QuillorySyncE2E, TwoCapturesUnderOneNameKeepTheirOwnFiles) {
     EXPECT_EQ(cloud.ProductFiles(kUser).size(), 1u);
 }
 
+// A link in Data under a capture's name is not the capture: the download replaces the link,
+// and what it pointed to, outside the account folder, stays as it was.
+TEST_F(QuillorySyncE2E, ALinkUnderACapturesNameIsReplacedAndItsTargetLeftAlone) {
+    const auto picture = Seed("a.png", "the capture");
+    const fs::path outside = root / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(account / "Data");
+    std::ofstream(outside / "mine.png") << "the user's own";
+    fs::create_symlink(outside / "mine.png", account / "Data" / "a.png");
+    const ToolResult result = Sync();
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.lines, (Lines{Added(picture, "a.png"), Ready(picture, "a.png")}));
+    EXPECT_FALSE(fs::is_symlink(account / "Data" / "a.png"));
+    EXPECT_EQ(ReadFile(account / "Data" / "a.png"), "the capture");
+    EXPECT_EQ(ReadFile(outside / "mine.png"), "the user's own");
+    EXPECT_TRUE(Sync().lines.empty());
+}
+
 // Names longer than a file name (in UTF-8) or a record arrive once, through the service's own
 // listing and download, under shortened local names; later syncs fetch nothing again.
 TEST_F(QuillorySyncE2E, LongNamesArriveOnceUnderShortenedNames) {

@@ -64,12 +64,28 @@ CSyncDriver::Calls DriverCalls(const QuilloryDlgServices& services) {
     return calls;
 }
 
+// Wakes the window thread for what the worker handed over. The wake-up is the only event this
+// object is sent, and its type is not read: the event was made on the worker, and Qt's
+// hand-over is not one ThreadSanitizer can see.
+class CPassEventPump final : public QObject {
+public:
+    CPassEventPump(std::function<void()> take, QObject* pParent)
+        : QObject(pParent), m_take(std::move(take)) {}
+
+protected:
+    void customEvent(QEvent*) override { m_take(); }
+
+private:
+    std::function<void()> m_take;
+};
+
 }  // namespace
 
 CQuilloryDlg::CQuilloryDlg(QuilloryDlgServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint),
       m_services(std::move(services)),
-      m_syncDriver(DriverCalls(m_services)) {
+      m_syncDriver(DriverCalls(m_services)),
+      m_pPassEventPump(new CPassEventPump([this] { TakePassEvents(); }, this)) {
     // Painting covers every pixel from the back buffer.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -622,26 +638,43 @@ void CQuilloryDlg::OnShownTimer() {
 // nothing but the wake-up, and no Qt-internal object crosses the threads.
 void CQuilloryDlg::BeginSyncPass() {
     m_bSyncing.store(true);
-    QCoreApplication::postEvent(this, new QEvent(SyncPassStartedEvent()));
-}
-
-QEvent::Type CQuilloryDlg::SyncPassStartedEvent() {
-    static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return s_type;
-}
-
-QEvent::Type CQuilloryDlg::SyncPassEndedEvent() {
-    static const auto s_type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return s_type;
+    bool bWake = false;
+    {
+        std::lock_guard lock(m_mutexPassEvents);
+        bWake = m_passEvents.empty();
+        m_passEvents.emplace_back();
+    }
+    if (bWake) QCoreApplication::postEvent(m_pPassEventPump, new QEvent(QEvent::User));
 }
 
 void CQuilloryDlg::EndSyncPass(const SyncPassOutcome& outcome) {
     m_bSyncing.store(false);
+    bool bWake = false;
     {
-        std::lock_guard lock(m_mutexOutcome);
-        m_outcome = outcome;
+        std::lock_guard lock(m_mutexPassEvents);
+        bWake = m_passEvents.empty();
+        m_passEvents.emplace_back(outcome);
     }
-    QCoreApplication::postEvent(this, new QEvent(SyncPassEndedEvent()));
+    if (bWake) QCoreApplication::postEvent(m_pPassEventPump, new QEvent(QEvent::User));
+}
+
+void CQuilloryDlg::TakePassEvents() {
+    std::deque<std::optional<SyncPassOutcome>> events;
+    {
+        std::lock_guard lock(m_mutexPassEvents);
+        events.swap(m_passEvents);
+    }
+    for (const std::optional<SyncPassOutcome>& event : events) {
+        if (!event) {
+            m_timerSpinner.start();
+            update();
+            m_spinner.Start();
+            m_syncDriver.OnPassStarted();
+        } else {
+            m_syncDriver.OnPassEnded(*event);
+            if (m_services.passEnded) m_services.passEnded(*event);
+        }
+    }
 }
 
 IPreviewItems* CQuilloryDlg::ReportTarget() { return m_pPreview; }
@@ -753,23 +786,6 @@ void CQuilloryDlg::changeEvent(QEvent* event) {
 }
 
 bool CQuilloryDlg::event(QEvent* event) {
-    if (event->type() == SyncPassStartedEvent()) {
-        m_timerSpinner.start();
-        update();
-        m_spinner.Start();
-        m_syncDriver.OnPassStarted();
-        return true;
-    }
-    if (event->type() == SyncPassEndedEvent()) {
-        SyncPassOutcome outcome;
-        {
-            std::lock_guard lock(m_mutexOutcome);
-            outcome = m_outcome;
-        }
-        m_syncDriver.OnPassEnded(outcome);
-        if (m_services.passEnded) m_services.passEnded(outcome);
-        return true;
-    }
     const bool handled = QWidget::event(event);
     // Coming back from another program: the shadow returns with the focus.
     // Not while the window slides in; the end of the slide shows it.

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include <QEvent>
 #include <QImage>
@@ -185,9 +187,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
-    // The worker's "a pass begins", run on the window thread.
-    static QEvent::Type SyncPassStartedEvent();
-    static QEvent::Type SyncPassEndedEvent();
 
 private:
     CTransButton* MakeButton(int nId, int nTipId, unsigned normal, unsigned hover,
@@ -204,15 +203,18 @@ private:
     // The status's words reach the button, the card and assistive tools.
     void OnStatusChanged();
     void Slide(bool bShow);
+    // Runs, on the window thread, the pass beginnings and ends the worker handed over.
+    void TakePassEvents();
     void WaitPainting(int ms);
     QRect WorkArea() const;
 
     QuilloryDlgServices m_services;
     std::atomic<bool> m_bSyncing{false};
     CSyncDriver m_syncDriver;
-    // The outcome the worker hands over with the pass's end.
-    std::mutex m_mutexOutcome;
-    SyncPassOutcome m_outcome;
+    // What the worker hands over, in order: a pass's beginning (empty) or its end's outcome.
+    std::mutex m_mutexPassEvents;
+    std::deque<std::optional<SyncPassOutcome>> m_passEvents;
+    QObject* m_pPassEventPump = nullptr;
     QString m_strStatusShown;
     QImage m_imgBadge[3];
     bool m_bWorkerStarted = false;

@@ -87,6 +87,26 @@ TEST_F(Manager, ListingReadsEveryFileIntoEntriesAndSkipsBookInfo) {
     EXPECT_EQ(m_pManager->ProductFolderIdForTests(), 6);
 }
 
+// A file's fields are its first children of each name, in whatever order they come.
+TEST_F(Manager, ListingTakesTheFirstChildOfEachNameInAnyOrder) {
+    QueueFolders();
+    m_transport.Reply(
+        Reply(FileElement("MTIwLmpwZw==",
+                          "<size>7</size><id>201</id><id>999</id><size>9</size>"
+                          "<attribute><Tag>YQ%3D%3D</Tag></attribute>"
+                          "<attribute><Tag>Yg%3D%3D</Tag></attribute>") +
+              "<file><id>202</id><display>Mg==</display><display>Mw==</display></file>"));
+    ASSERT_EQ(m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF), 0);
+    const auto& entries = m_pManager->EntriesForTests();
+    ASSERT_EQ(m_pManager->GetEntryCount(), 2);
+    EXPECT_EQ(entries[0]->nId, 201);
+    EXPECT_EQ(entries[0]->nSize, 7);
+    EXPECT_EQ(entries[0]->strAttributes, "<Tag>YQ%3D%3D</Tag>");
+    EXPECT_EQ(entries[1]->strName, u"2");
+    EXPECT_EQ(entries[1]->nId, 202);
+    EXPECT_EQ(entries[1]->nSize, -1);
+}
+
 TEST_F(Manager, ListingWithoutAProductFolderSucceedsAndKeepsTheList) {
     QueueFolders("");
     EXPECT_EQ(m_pManager->ListEntries(0, 0), 0);

@@ -1,6 +1,8 @@
 // ListEntries: the product folder's files into the entry list.
 #include <cstring>
 
+#include <tinyxml.h>
+
 #include "encoding/base64.h"
 #include "manager/vault_io_layout_kestrel.h"
 #include "protocol/folder_requests.h"
@@ -15,6 +17,41 @@ namespace {
 
 constexpr char kBookInfoDisplay[] = "Ym9vay5pbmZv";  // Base64 of "book.info"
 constexpr char kNoTagText[] = "MA==";                // Base64 of "0"
+
+// The texts of a listed file's children, each the first of its name, as ChildText reads them:
+// one walk over the children instead of one per name, for a listing of thousands.
+struct FileFields {
+    const char* pszDisplay = nullptr;
+    const char* pszId = nullptr;
+    const char* pszSize = nullptr;
+    const char* pszCreated = nullptr;
+    const TiXmlElement* pAttribute = nullptr;
+
+    explicit FileFields(const TiXmlElement& file) {
+        for (const TiXmlElement* pChild = file.FirstChildElement(); pChild;
+             pChild = pChild->NextSiblingElement()) {
+            const char* pszName = pChild->Value();
+            if (std::strcmp(pszName, "display") == 0) {
+                Take(pszDisplay, *pChild);
+            } else if (std::strcmp(pszName, "id") == 0) {
+                Take(pszId, *pChild);
+            } else if (std::strcmp(pszName, "size") == 0) {
+                Take(pszSize, *pChild);
+            } else if (std::strcmp(pszName, "createdtime") == 0) {
+                Take(pszCreated, *pChild);
+            } else if (std::strcmp(pszName, "attribute") == 0 && !pAttribute) {
+                pAttribute = pChild;
+            }
+        }
+    }
+
+private:
+    static void Take(const char*& pszField, const TiXmlElement& child) {
+        if (pszField) return;
+        const char* pszText = child.GetText();
+        pszField = pszText ? pszText : "";
+    }
+};
 
 }  // namespace
 
@@ -36,7 +73,8 @@ int CIVaultIOlayoutKestrel::ListEntries(std::int64_t, std::int64_t) {
     m_entries.clear();
     for (const TiXmlElement* pFile = pRoot->FirstChildElement("file"); pFile;
          pFile = pFile->NextSiblingElement("file")) {
-        const char* pszDisplay = ChildText(pFile, "display");
+        const FileFields fields(*pFile);
+        const char* pszDisplay = fields.pszDisplay;
         if (!pszDisplay) {
             NoteUnreadableReply("a file without \"display\"");
             return Harbor::kResultFailed;
@@ -48,20 +86,18 @@ int CIVaultIOlayoutKestrel::ListEntries(std::int64_t, std::int64_t) {
         pEntry->strName = Utf16FromUtf8(strName);
         pEntry->nPageNumber = ParseInt64(strName);
 
-        const char* pszId = ChildText(pFile, "id");
+        const char* pszId = fields.pszId;
         if (!pszId) {
             NoteUnreadableReply("a file without \"id\"");
             return Harbor::kResultFailed;
         }
         pEntry->nId = ParseInt64(pszId);
 
-        if (const char* pszSize = ChildText(pFile, "size")) pEntry->nSize = ParseSize(pszSize);
-        if (const char* pszCreated = ChildText(pFile, "createdtime")) {
-            pEntry->nCreatedTime = ParseCreatedTime(pszCreated);
-        }
+        if (fields.pszSize) pEntry->nSize = ParseSize(fields.pszSize);
+        if (fields.pszCreated) pEntry->nCreatedTime = ParseCreatedTime(fields.pszCreated);
 
         pEntry->strAttributes = "<Tag>";
-        if (const TiXmlElement* pAttribute = pFile->FirstChildElement("attribute")) {
+        if (const TiXmlElement* pAttribute = fields.pAttribute) {
             const char* pszTag = ChildText(pAttribute, "Tag");
             // Escaped again so that the fragment reads back exactly the text the reply held.
             pEntry->strAttributes +=

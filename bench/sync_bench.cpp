@@ -3,8 +3,8 @@
 //   2. the floor for it: the same downloads by plain libcurl over one reused connection,
 //   3. a no-change pass over M records (wall seconds, bytes written to profile.cfg),
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
-// Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (no-change passes, best
-// shown)]
+// Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (first passes with
+// their floors, and no-change passes; the best of each compared)]
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,41 +142,49 @@ int main(int argc, char** argv) {
         "whole process)\n\n",
         cloud.ConnectTo().c_str());
 
-    // 1. First pass.
+    // 1 and 2. First passes into fresh folders, each followed by its floor, so that both see
+    // the machine alike; the best of each is compared, as for the no-change pass.
     const std::string firstUser = "first@bench", password = "pw";
     cloud.AddAccount(firstUser, password);
     cloud.AddSyntheticFiles(firstUser, captures, static_cast<std::size_t>(size));
-    const fs::path firstFolder = root / "first";
-    fs::create_directories(firstFolder);
-    PassResult first = RunPass(firstFolder, firstUser, password);
-    int onDisk = 0;
-    for (const auto& entry : fs::directory_iterator(firstFolder / "Data"))
-        onDisk += entry.file_size() == std::uintmax_t(size);
-    std::printf(
-        "first pass, %d captures of %ld bytes: wall %.3f s, cpu %.3f s client thread / %.3f s "
-        "process; "
-        "result %d, %d added, %d ready, %d whole files in Data\n",
-        captures, size, first.times.wall, first.times.threadCpu, first.times.processCpu, first.ok,
-        first.client.Count("added"), first.client.Count("ready"), onDisk);
-
-    // 2. Its floor.
     std::vector<std::int64_t> ids;
     for (const auto& entry : cloud.ProductFiles(firstUser)) ids.push_back(entry.id);
+    std::optional<PassResult> first;
+    std::optional<Times> floorTimes;
+    int arrived = 0;
+    const fs::path floorFolder = root / "floor";
+    for (int round = 0; round < rounds; ++round) {
+        const fs::path firstFolder = root / ("first-" + std::to_string(round));
+        fs::create_directories(firstFolder);
+        PassResult pass = RunPass(firstFolder, firstUser, password);
+        int onDisk = 0;
+        for (const auto& entry : fs::directory_iterator(firstFolder / "Data"))
+            onDisk += entry.file_size() == std::uintmax_t(size);
+        std::printf(
+            "first pass, %d captures of %ld bytes: wall %.3f s, cpu %.3f s client thread / %.3f "
+            "s process; result %d, %d added, %d ready, %d whole files in Data\n",
+            captures, size, pass.times.wall, pass.times.threadCpu, pass.times.processCpu, pass.ok,
+            pass.client.Count("added"), pass.client.Count("ready"), onDisk);
+        if (!first || pass.times.wall < first->times.wall) first = std::move(pass);
+        fs::remove_all(firstFolder);
+
+        const auto tokens = cloud.Tokens(firstUser);
+        if (tokens.empty()) return 1;
+        fs::remove_all(floorFolder);
+        fs::create_directories(floorFolder);
+        Stopwatch floorWatch;
+        arrived = bench::DownloadAll(address, tokens.back(), ids, floorFolder.string());
+        const Times times = floorWatch.Elapsed();
+        std::printf(
+            "floor, the same %zu downloads by plain libcurl over one connection: wall %.3f s, cpu "
+            "%.3f s client thread / %.3f s process; %d arrived\n",
+            ids.size(), times.wall, times.threadCpu, times.processCpu, arrived);
+        if (!floorTimes || times.wall < floorTimes->wall) floorTimes = times;
+    }
+    std::printf("  -> first pass / floor (best of %d each) = %.2f (goal: at most 1.2)\n", rounds,
+                first->times.wall / floorTimes->wall);
     const auto tokens = cloud.Tokens(firstUser);
     if (tokens.empty()) return 1;
-    const fs::path floorFolder = root / "floor";
-    fs::create_directories(floorFolder);
-    int arrived = 0;
-    Stopwatch floorWatch;
-    arrived = bench::DownloadAll(address, tokens.back(), ids, floorFolder.string());
-    const Times floorTimes = floorWatch.Elapsed();
-    std::printf(
-        "floor, the same %zu downloads by plain libcurl over one connection: wall %.3f s, cpu %.3f "
-        "s client "
-        "thread / %.3f s process; %d arrived\n",
-        ids.size(), floorTimes.wall, floorTimes.threadCpu, floorTimes.processCpu, arrived);
-    std::printf("  -> first pass / floor = %.2f (goal: at most 1.2)\n",
-                first.times.wall / floorTimes.wall);
     Stopwatch freshWatch;
     const int freshArrived =
         bench::DownloadAll(address, tokens.back(), ids, floorFolder.string(), true);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace quillory::common {
 namespace {
@@ -67,6 +68,21 @@ bool IsMarkedFileName(std::string_view fileName, std::string_view prefix) {
 int CreatePartFile(const std::filesystem::path& target, std::string& strPath) {
     return CreateMarkedFile(target.parent_path(), PartFilePrefix(target.filename().string()),
                             strPath);
+}
+
+int CreateUnnamedFile(const std::filesystem::path& folder, unsigned nMode) {
+    // The file is named through its descriptor's entry in /proc; without it, it could not be.
+    static const bool s_bNameable = ::access("/proc/self/fd", X_OK) == 0;
+    if (!s_bNameable) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(nMode));
+}
+
+bool NameUnnamedFile(int fd, const std::filesystem::path& target) {
+    const std::string strSelf = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, strSelf.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::optional<PartFileName> ParsePartFileName(std::string_view fileName) {

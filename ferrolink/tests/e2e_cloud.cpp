@@ -1,7 +1,9 @@
 // The library against the cloud emulator over real TLS on loopback.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,48 @@ TEST_F(Cloud, FailedDownloadsLeaveNoFile) {
     // Without faults the same download arrives whole.
     EXPECT_EQ(pPage->Download(Target().u16string().c_str(), 0), 0);
     EXPECT_EQ(Contents(Target()), std::string(100000, 'j'));
+}
+
+// While a new capture arrives, the folder shows nothing of it: the file takes its name only
+// once whole, so a run killed meanwhile leaves nothing behind. A capture that replaces an old
+// copy goes through a marked file beside it, and the old copy stays until the new is whole.
+TEST_F(Cloud, WhileADownloadIsInFlightOnlyAnOldCopyIsSeen) {
+    const std::string strFile(60000, 'k');
+    m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", strFile, "", std::string()});
+    for (const bool bOldCopy : {false, true}) {
+        SCOPED_TRACE(bOldCopy ? "old copy" : "no copy");
+        std::filesystem::remove_all(Target().parent_path());
+        std::filesystem::create_directories(Target().parent_path());
+        if (bOldCopy) std::ofstream(Target(), std::ios::binary) << "old copy";
+        NextPass();
+        ASSERT_EQ(SignIn(), 0) << LastFailure();
+        PagePtr pPage = ListedPage(u"120.jpg");
+        ASSERT_NE(pPage, nullptr);
+        QuilloryCloud::Fault fault;
+        fault.kind = QuilloryCloud::FaultKind::Delay;
+        fault.pathPrefix = "/webrelay/directdownload/";
+        fault.delayMs = 600;
+        m_emulator.AddFault(fault);
+        int nResult = -1;
+        std::thread download([&] { nResult = pPage->Download(Target().u16string().c_str(), 0); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<std::string> seen;
+        for (const auto& entry : std::filesystem::directory_iterator(Target().parent_path()))
+            seen.push_back(entry.path().filename().string());
+        download.join();
+        m_emulator.ClearFaults();
+        if (bOldCopy) {
+            ASSERT_EQ(seen.size(), 2u);
+            std::sort(seen.begin(), seen.end());
+            EXPECT_TRUE(seen[0].starts_with(".120.jpg.quillory-part-")) << seen[0];
+            EXPECT_EQ(seen[1], "120.jpg");
+        } else {
+            EXPECT_TRUE(seen.empty()) << seen.front();
+        }
+        EXPECT_EQ(nResult, 0) << LastFailure();
+        EXPECT_EQ(Contents(Target()), strFile);
+        EXPECT_TRUE(FolderHoldsOnly(Target().parent_path(), 1));
+    }
 }
 
 // A download is kept only when it is the file, and only then replaces what was there: each

@@ -66,6 +66,27 @@ std::string ErrorText(int nError) {
     return std::error_code(nError, std::generic_category()).message();
 }
 
+// Gives a whole download in an unnamed file the target's name, then closes it; a write the
+// close reports failed takes the name away again.
+bool NameAndClose(int fd, const std::filesystem::path& target) {
+    if (!quillory::common::NameUnnamedFile(fd, target)) {
+        const int nError = errno;
+        ::close(fd);
+        NoteFailure(
+            Harbor::FailureKind::LocalError,
+            "cannot name the downloaded file " + target.string() + ": " + ErrorText(nError));
+        return false;
+    }
+    if (::close(fd) != 0) {
+        const int nError = errno;
+        ::unlink(target.c_str());
+        NoteFailure(Harbor::FailureKind::LocalError,
+                    "cannot write " + target.string() + ": " + ErrorText(nError));
+        return false;
+    }
+    return true;
+}
+
 // The transport's reason, or a stop, which the caller asked for and needs no other words.
 void NoteTransportFailure(const HttpRequest& request, const ExchangeOutcome& outcome) {
     if (StopRequested()) {
@@ -164,8 +185,16 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
         return false;
     }
 
+    // A new capture is written into a file with no name, named once it is whole: one change to
+    // the folder instead of two, and nothing left behind by a killed run. A file that is there
+    // (a link too) is replaced by a rename, so that it stays until the new copy is whole.
     std::string strTemp;
-    const int fd = quillory::common::CreatePartFile(target, strTemp);
+    std::error_code ec;
+    const bool bTargetFree =
+        std::filesystem::symlink_status(target, ec).type() == std::filesystem::file_type::not_found;
+    int fd = bTargetFree ? quillory::common::CreateUnnamedFile(target.parent_path()) : -1;
+    const bool bUnnamed = fd >= 0;
+    if (!bUnnamed) fd = quillory::common::CreatePartFile(target, strTemp);
     if (fd < 0) {
         NoteFailure(
             Harbor::FailureKind::LocalError,
@@ -186,8 +215,9 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
     };
     const ExchangeOutcome outcome = SessionTransport().Post(request, SessionStopProbe(), sink);
     // No fsync: the rename already keeps cut transfers out, and a flush per capture
-    // made a first sync more than twice as slow as the transfers themselves.
-    if (::close(fd) != 0 && nWriteError == 0) nWriteError = errno;
+    // made a first sync more than twice as slow as the transfers themselves. An unnamed file
+    // is closed only after it is named: closed first, it would be gone.
+    if (!bUnnamed && ::close(fd) != 0 && nWriteError == 0) nWriteError = errno;
 
     // A non-success status means the body is an error page, never the file.
     const bool bSuccessStatus = outcome.nHttpStatus >= 200 && outcome.nHttpStatus <= 299;
@@ -212,13 +242,20 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
         NoteFailure(Harbor::FailureKind::ServiceError,
                     "the reply to the " + request.strName +
                         " request is a status document (status " + *status + "), not the file");
+    } else if (bUnnamed) {
+        return NameAndClose(fd, target);
     } else if (::rename(strTemp.c_str(), target.c_str()) == 0) {
         return true;
     } else {
         NoteFailure(Harbor::FailureKind::LocalError, "cannot rename " + strTemp + " to " +
                                                          target.string() + ": " + ErrorText(errno));
     }
-    ::unlink(strTemp.c_str());
+    // An unnamed file that is not kept goes with its descriptor.
+    if (bUnnamed) {
+        ::close(fd);
+    } else {
+        ::unlink(strTemp.c_str());
+    }
     return false;
 }
 

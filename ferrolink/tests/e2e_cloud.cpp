@@ -50,6 +50,19 @@ protected:
         return nullptr;
     }
     std::filesystem::path Target() const { return m_folder / "Data" / "120.jpg"; }
+    // A fresh Data folder, with an old copy of the target or without, and the target's page
+    // listed by a new pass; null when that could not be had.
+    PagePtr PageIntoFreshFolder(bool bOldCopy) {
+        std::filesystem::remove_all(Target().parent_path());
+        std::filesystem::create_directories(Target().parent_path());
+        if (bOldCopy) std::ofstream(Target(), std::ios::binary) << "old copy";
+        NextPass();
+        if (SignIn() != 0) {
+            ADD_FAILURE() << "sign-in failed: " << LastFailure();
+            return nullptr;
+        }
+        return ListedPage(u"120.jpg");
+    }
     bool FolderHoldsOnly(const std::filesystem::path& folder, std::size_t nFiles) const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
                                                       std::filesystem::directory_iterator())) ==
@@ -314,12 +327,7 @@ TEST_F(Cloud, WhileADownloadIsInFlightOnlyAnOldCopyIsSeen) {
     m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", strFile, "", std::string()});
     for (const bool bOldCopy : {false, true}) {
         SCOPED_TRACE(bOldCopy ? "old copy" : "no copy");
-        std::filesystem::remove_all(Target().parent_path());
-        std::filesystem::create_directories(Target().parent_path());
-        if (bOldCopy) std::ofstream(Target(), std::ios::binary) << "old copy";
-        NextPass();
-        ASSERT_EQ(SignIn(), 0) << LastFailure();
-        PagePtr pPage = ListedPage(u"120.jpg");
+        PagePtr pPage = PageIntoFreshFolder(bOldCopy);
         ASSERT_NE(pPage, nullptr);
         QuilloryCloud::Fault fault;
         fault.kind = QuilloryCloud::FaultKind::Delay;
@@ -381,12 +389,7 @@ TEST_F(Cloud, ADownloadReplacesTheTargetOnlyWithTheWholeFile) {
     for (const Row& row : rows) {
         for (const bool bOldCopy : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (bOldCopy ? ", old copy" : ", no copy"));
-            std::filesystem::remove_all(Target().parent_path());
-            std::filesystem::create_directories(Target().parent_path());
-            if (bOldCopy) std::ofstream(Target(), std::ios::binary) << "old copy";
-            NextPass();
-            ASSERT_EQ(SignIn(), 0) << LastFailure();
-            PagePtr pPage = ListedPage(u"120.jpg");
+            PagePtr pPage = PageIntoFreshFolder(bOldCopy);
             ASSERT_NE(pPage, nullptr);
             int nFault = -1;
             if (row.refuseConnection) {

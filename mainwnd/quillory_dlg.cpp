@@ -638,22 +638,21 @@ void CQuilloryDlg::OnShownTimer() {
 // nothing but the wake-up, and no Qt-internal object crosses the threads.
 void CQuilloryDlg::BeginSyncPass() {
     m_bSyncing.store(true);
-    bool bWake = false;
-    {
-        std::lock_guard lock(m_mutexPassEvents);
-        bWake = m_passEvents.empty();
-        m_passEvents.emplace_back();
-    }
-    if (bWake) QCoreApplication::postEvent(m_pPassEventPump, new QEvent(QEvent::User));
+    HandOverPassEvent(std::nullopt);
 }
 
 void CQuilloryDlg::EndSyncPass(const SyncPassOutcome& outcome) {
     m_bSyncing.store(false);
+    HandOverPassEvent(outcome);
+}
+
+// One wake-up for all that is queued until the window thread takes it.
+void CQuilloryDlg::HandOverPassEvent(std::optional<SyncPassOutcome> event) {
     bool bWake = false;
     {
         std::lock_guard lock(m_mutexPassEvents);
         bWake = m_passEvents.empty();
-        m_passEvents.emplace_back(outcome);
+        m_passEvents.push_back(std::move(event));
     }
     if (bWake) QCoreApplication::postEvent(m_pPassEventPump, new QEvent(QEvent::User));
 }

@@ -203,6 +203,8 @@ private:
     // The status's words reach the button, the card and assistive tools.
     void OnStatusChanged();
     void Slide(bool bShow);
+    // Queues, on the worker, a pass's beginning (empty) or its end's outcome.
+    void HandOverPassEvent(std::optional<SyncPassOutcome> event);
     // Runs, on the window thread, the pass beginnings and ends the worker handed over.
     void TakePassEvents();
     void WaitPainting(int ms);

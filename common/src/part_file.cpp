@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,37 @@ constexpr std::string_view kPart = ".quillory-part-";
 constexpr std::string_view kNew = ".quillory-new-";
 constexpr std::size_t kNameMax = kFileNameMaxBytes - kDot.size() - kPart.size() - kPartRandomLength;
 
+constexpr int kMarkedNameTries = 100;
+
 bool IsRandomLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// Links the file open as fd under a name, through its descriptor alone where the system lets
+// any owner do so, else through its entry in /proc.
+bool LinkOpenFile(int fd, const char* pszName) {
+    static std::atomic<bool> s_bEmptyPathRefused{false};
+    if (!s_bEmptyPathRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, pszName, AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT && errno != EPERM) return false;
+    }
+    const std::string strSelf = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, strSelf.c_str(), AT_FDCWD, pszName, AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    // Only now is the refusal known to be the system's, not a missing folder's.
+    s_bEmptyPathRefused.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+std::string MarkedName(const std::string& strPrefix) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    // The letters need only differ from others' (the caller refuses any name in use). One engine
+    // per thread: seeding one per file cost more than the rest of making the name.
+    thread_local std::minstd_rand random(static_cast<std::uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    std::string strPath = strPrefix;
+    for (std::size_t i = 0; i < kPartRandomLength; ++i)
+        strPath += kLetters[random() % (sizeof kLetters - 1)];
+    return strPath;
+}
 
 }  // namespace
 
@@ -40,16 +71,9 @@ std::string ReplacementFilePrefix(std::string_view targetName) {
 
 int CreateMarkedFile(const std::filesystem::path& folder, std::string_view prefix,
                      std::string& strPath, unsigned nMode) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     const std::string strPrefix = (folder / std::string(prefix)).string();
-    // The letters need only differ from others' (O_EXCL refuses any name in use). One engine
-    // per thread: seeding one per file cost more than the rest of making the name.
-    thread_local std::minstd_rand random(static_cast<std::uint32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
-    for (int nTry = 0; nTry < 100; ++nTry) {
-        strPath = strPrefix;
-        for (std::size_t i = 0; i < kPartRandomLength; ++i)
-            strPath += kLetters[random() % (sizeof kLetters - 1)];
+    for (int nTry = 0; nTry < kMarkedNameTries; ++nTry) {
+        strPath = MarkedName(strPrefix);
         const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                               static_cast<mode_t>(nMode));
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -81,8 +105,30 @@ int CreateUnnamedFile(const std::filesystem::path& folder, unsigned nMode) {
 }
 
 bool NameUnnamedFile(int fd, const std::filesystem::path& target) {
-    const std::string strSelf = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, strSelf.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return LinkOpenFile(fd, target.c_str());
+}
+
+bool PlaceUnnamedFile(int fd, const std::filesystem::path& target) {
+    if (NameUnnamedFile(fd, target)) return true;
+    if (errno != EEXIST) return false;
+    // Something is there already: the new copy takes a marked name first and replaces it in
+    // one rename, so that what was there stays whole until then.
+    const std::string strPrefix =
+        (target.parent_path() / PartFilePrefix(target.filename().string())).string();
+    for (int nTry = 0; nTry < kMarkedNameTries; ++nTry) {
+        const std::string strPath = MarkedName(strPrefix);
+        if (!LinkOpenFile(fd, strPath.c_str())) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (::rename(strPath.c_str(), target.c_str()) == 0) return true;
+        const int nError = errno;
+        ::unlink(strPath.c_str());
+        errno = nError;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 std::optional<PartFileName> ParsePartFileName(std::string_view fileName) {

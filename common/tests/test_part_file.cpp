@@ -1,12 +1,22 @@
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/part_file.h"
+#include "testing/temp_folder.h"
 
 using namespace quillory::common;
+
+using quillory::test::FilesIn;
+using quillory::test::ReadBytes;
+using quillory::test::TempFolder;
+using quillory::test::WriteBytes;
 
 TEST(PartFile, PrefixFitsAFileNameAndKeepsCharactersWhole) {
     EXPECT_EQ(PartFilePrefix("a.jpg"), ".a.jpg.quillory-part-");
@@ -86,4 +96,48 @@ TEST(PartFile, CreatesANewFileBesideTheTargetThatItRecognises) {
     }
     EXPECT_EQ(CreatePartFile(folder / "missing" / "a.jpg", first), -1);
     std::filesystem::remove_all(folder);
+}
+
+// A whole unnamed file takes the target's name whatever is there; what was there stays until
+// the one rename, a link is replaced and never what it points to, and no marked name is left.
+TEST(PartFile, AnUnnamedFileTakesTheTargetsNameWhateverIsThere) {
+    enum class Before { Nothing, File, Link };
+    for (const Before before : {Before::Nothing, Before::File, Before::Link}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        const TempFolder folder;
+        const std::filesystem::path target = folder.path() / "a.jpg", aside = folder.path() / "b";
+        WriteBytes(aside, "aside");
+        if (before == Before::File) WriteBytes(target, "old");
+        if (before == Before::Link) std::filesystem::create_symlink(aside, target);
+        const std::vector<std::string> namesBefore = FilesIn(folder.path());
+
+        const int fd = CreateUnnamedFile(folder.path());
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(fd, "new", 3), 3);
+        EXPECT_EQ(FilesIn(folder.path()), namesBefore);  // nothing of it is seen yet
+        EXPECT_TRUE(PlaceUnnamedFile(fd, target)) << std::strerror(errno);
+        ::close(fd);
+
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        EXPECT_EQ(ReadBytes(target), "new");
+        EXPECT_EQ(ReadBytes(aside), "aside");
+        EXPECT_EQ(FilesIn(folder.path()), (std::vector<std::string>{"a.jpg", "b"}));
+    }
+}
+
+TEST(PartFile, AnUnnamedFileThatCannotBePlacedLeavesNothing) {
+    const TempFolder folder;
+    const int fd = CreateUnnamedFile(folder.path());
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    errno = 0;
+    EXPECT_FALSE(PlaceUnnamedFile(fd, folder.path() / "missing" / "a.jpg"));
+    EXPECT_EQ(errno, ENOENT);
+    // A folder in the target's place is not replaced by a file: it stays, alone.
+    std::filesystem::create_directory(folder.path() / "a.jpg");
+    errno = 0;
+    EXPECT_FALSE(PlaceUnnamedFile(fd, folder.path() / "a.jpg"));
+    EXPECT_EQ(errno, EISDIR);
+    ::close(fd);
+    EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"a.jpg"});
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "a.jpg"));
 }

@@ -319,9 +319,9 @@ TEST_F(Cloud, FailedDownloadsLeaveNoFile) {
     EXPECT_EQ(Contents(Target()), std::string(100000, 'j'));
 }
 
-// While a new capture arrives, the folder shows nothing of it: the file takes its name only
-// once whole, so a run killed meanwhile leaves nothing behind. A capture that replaces an old
-// copy goes through a marked file beside it, and the old copy stays until the new is whole.
+// While a capture arrives, the folder shows nothing of it: the file takes its name only once
+// whole, so a run killed meanwhile leaves nothing behind, and an old copy stays as it was
+// until the new one replaces it.
 TEST_F(Cloud, WhileADownloadIsInFlightOnlyAnOldCopyIsSeen) {
     const std::string strFile(60000, 'k');
     m_emulator.AddFile(kUser, QuilloryCloud::SeedFile{"120.jpg", strFile, "", std::string()});
@@ -343,10 +343,7 @@ TEST_F(Cloud, WhileADownloadIsInFlightOnlyAnOldCopyIsSeen) {
         download.join();
         m_emulator.ClearFaults();
         if (bOldCopy) {
-            ASSERT_EQ(seen.size(), 2u);
-            std::sort(seen.begin(), seen.end());
-            EXPECT_TRUE(seen[0].starts_with(".120.jpg.quillory-part-")) << seen[0];
-            EXPECT_EQ(seen[1], "120.jpg");
+            EXPECT_EQ(seen, std::vector<std::string>{"120.jpg"});
         } else {
             EXPECT_TRUE(seen.empty()) << seen.front();
         }

@@ -1,9 +1,10 @@
 // Temporary files this system makes beside a file it replaces: a download's
-// (".NAME.quillory-part-XXXXXXXX", renamed over the target once the whole body has arrived; a
-// download with no old copy to replace is written into an unnamed file instead) and a
-// record file's new copy ("NAME.quillory-new-XXXXXXXX"). Made here and recognised here: the marker
-// is one no name a user gives has, so a leftover of a killed process is told from a user's own
-// file (a "profile.cfg.backup" or ".x.jpg.part-backup" is never taken for one).
+// (".NAME.quillory-part-XXXXXXXX", renamed over the target once the whole body has arrived;
+// where the system can, the body is written into an unnamed file, which takes that name only
+// for the rename) and a record file's new copy ("NAME.quillory-new-XXXXXXXX"). Made here and
+// recognised here: the marker is one no name a user gives has, so a leftover of a killed process is
+// told from a user's own file (a "profile.cfg.backup" or ".x.jpg.part-backup" is never taken for
+// one).
 #pragma once
 
 #include <cstddef>
@@ -37,15 +38,19 @@ bool IsMarkedFileName(std::string_view fileName, std::string_view prefix);
 // CreateMarkedFile beside the target with its PartFilePrefix.
 int CreatePartFile(const std::filesystem::path& target, std::string& strPath);
 
-// A new file with no name yet in the folder, open for writing, for a target no file has: it
-// is seen only once NameUnnamedFile gives it the target's name, and a killed process leaves
-// nothing behind. -1 with errno set where the system cannot make one (then a marked file
-// serves).
+// A new file with no name yet in the folder, open for writing: it is seen only once
+// PlaceUnnamedFile gives it the target's name, and a killed process leaves nothing behind. -1 with
+// errno set where the system cannot make one (then a marked file serves).
 int CreateUnnamedFile(const std::filesystem::path& folder, unsigned nMode = 0666);
 
 // Gives the unnamed file open as fd the name target, which must be free (EEXIST otherwise).
 // False with errno set.
 bool NameUnnamedFile(int fd, const std::filesystem::path& target);
+
+// Gives the unnamed file open as fd the name target. A file already there (a link too) is
+// replaced in one rename from a marked name, and stays as it was if that fails. False with
+// errno set; no marked name is left.
+bool PlaceUnnamedFile(int fd, const std::filesystem::path& target);
 
 struct PartFileName {
     std::string_view name;  // NAME as the prefix holds it

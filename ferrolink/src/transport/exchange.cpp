@@ -69,7 +69,7 @@ std::string ErrorText(int nError) {
 // Gives a whole download in an unnamed file the target's name, then closes it; a write the
 // close reports failed takes the name away again.
 bool NameAndClose(int fd, const std::filesystem::path& target) {
-    if (!quillory::common::NameUnnamedFile(fd, target)) {
+    if (!quillory::common::PlaceUnnamedFile(fd, target)) {
         const int nError = errno;
         ::close(fd);
         NoteFailure(
@@ -185,14 +185,11 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
         return false;
     }
 
-    // A new capture is written into a file with no name, named once it is whole: one change to
-    // the folder instead of two, and nothing left behind by a killed run. A file that is there
-    // (a link too) is replaced by a rename, so that it stays until the new copy is whole.
+    // The body is written into a file with no name, named once it is whole: a new capture is
+    // one change to the folder instead of two, and a killed run leaves nothing behind. A file
+    // that is there (a link too) is replaced by a rename, so that it stays until then.
     std::string strTemp;
-    std::error_code ec;
-    const bool bTargetFree =
-        std::filesystem::symlink_status(target, ec).type() == std::filesystem::file_type::not_found;
-    int fd = bTargetFree ? quillory::common::CreateUnnamedFile(target.parent_path()) : -1;
+    int fd = quillory::common::CreateUnnamedFile(target.parent_path());
     const bool bUnnamed = fd >= 0;
     if (!bUnnamed) fd = quillory::common::CreatePartFile(target, strTemp);
     if (fd < 0) {

@@ -166,11 +166,15 @@ CCurlTransport::CCurlTransport(bool bKeepConnections) : m_bKeepConnections(bKeep
 
 CCurlTransport::~CCurlTransport() { DropKeptConnections(); }
 
-CURL* CCurlTransport::TakeHandle() {
+CURL* CCurlTransport::TakeHandle(const std::string& strHost) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (CURL* pKept = m_pKept) {
-            m_pKept = nullptr;
+        const auto it = std::find_if(m_kept.begin(), m_kept.end(), [&](const KeptHandle& kept) {
+            return kept.strHost == strHost;
+        });
+        if (it != m_kept.end()) {
+            CURL* pKept = it->pCurl;
+            m_kept.erase(it);
             curl_easy_reset(pKept);  // keeps its open connections and TLS sessions
             return pKept;
         }
@@ -178,24 +182,33 @@ CURL* CCurlTransport::TakeHandle() {
     return curl_easy_init();
 }
 
-void CCurlTransport::GiveBack(CURL* pCurl) {
+void CCurlTransport::GiveBack(const std::string& strHost, CURL* pCurl) {
+    CURL* pDropped = pCurl;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bKeepConnections && !m_pKept) {
-            m_pKept = pCurl;
-            return;
+        // Two exchanges with one host at once: the second's handle is not kept.
+        const bool bHostKept =
+            std::any_of(m_kept.begin(), m_kept.end(),
+                        [&](const KeptHandle& kept) { return kept.strHost == strHost; });
+        if (m_bKeepConnections && !bHostKept) {
+            pDropped = nullptr;
+            if (m_kept.size() == kMaxKeptHosts) {
+                pDropped = m_kept.front().pCurl;
+                m_kept.erase(m_kept.begin());
+            }
+            m_kept.push_back(KeptHandle{strHost, pCurl});
         }
     }
-    curl_easy_cleanup(pCurl);
+    if (pDropped) curl_easy_cleanup(pDropped);
 }
 
 void CCurlTransport::DropKeptConnections() {
-    CURL* pKept = nullptr;
+    std::vector<KeptHandle> kept;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::swap(pKept, m_pKept);
+        std::swap(kept, m_kept);
     }
-    if (pKept) curl_easy_cleanup(pKept);
+    for (const KeptHandle& handle : kept) curl_easy_cleanup(handle.pCurl);
 }
 
 ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe& stop,
@@ -209,11 +222,12 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
 
     struct Handle {
         CCurlTransport& owner;
+        const std::string& strHost;
         CURL* pCurl;
         ~Handle() {
-            if (pCurl) owner.GiveBack(pCurl);
+            if (pCurl) owner.GiveBack(strHost, pCurl);
         }
-    } handle{*this, TakeHandle()};
+    } handle{*this, request.strHost, TakeHandle(request.strHost)};
     outcome.kind = Harbor::FailureKind::LocalError;  // until libcurl has run: out of memory
     if (!handle.pCurl) return outcome;
     CURL* pCurl = handle.pCurl;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "transport/transport.h"
 
@@ -12,7 +13,9 @@ namespace HarborKestrel {
 // The real transport over libcurl: HTTP/1.1 over verified TLS on port 443, the proxy taken
 // from the environment as libcurl does by default. QUILLORY_CONNECT_TO=HOST:PORT and
 // QUILLORY_CA_FILE=PATH are read at every exchange. When connections are kept, one easy
-// handle (its connections and TLS sessions) serves the exchanges until they are dropped.
+// handle per host (its connection and TLS sessions) serves that host's exchanges until they are
+// dropped: a handle's look-up for a connection to reuse then meets only its own host's, also
+// where every host is reached at one address.
 class CCurlTransport : public ITransport {
 public:
     explicit CCurlTransport(bool bKeepConnections);
@@ -27,12 +30,19 @@ public:
     static constexpr long kLowSpeedSeconds = 30;
 
 private:
-    CURL* TakeHandle();
-    void GiveBack(CURL* pCurl);
+    struct KeptHandle {
+        std::string strHost;
+        CURL* pCurl;
+    };
+    // A service has a handful of hosts; beyond this many the oldest handle goes.
+    static constexpr std::size_t kMaxKeptHosts = 8;
+
+    CURL* TakeHandle(const std::string& strHost);
+    void GiveBack(const std::string& strHost, CURL* pCurl);
 
     const bool m_bKeepConnections;
     std::mutex m_mutex;
-    CURL* m_pKept = nullptr;
+    std::vector<KeptHandle> m_kept;  // the most recently used last
 };
 
 // True when a CA bundle file exists at pszFile or a folder with entries at pszFolder (either

@@ -159,6 +159,14 @@ TEST(SyncStatus, ALowDiskPausesDownloadsForThePassAndTouchesNothingInData) {
          u"Disk almost full: downloads paused (199 MB free)",
          199 * kMB},
         {"exactly the reserve", {200 * kMB}, {3, 2, 1}, 3, kTidewellNoFailure, u"", 200 * kMB},
+        // Far above the reserve, one look serves the downloads of the next second.
+        {"far above the reserve",
+         {2048 * kMB, 150 * kMB},
+         {3, 2, 1},
+         1,
+         kTidewellNoFailure,
+         u"",
+         2048 * kMB},
         {"not known", {-1}, {3, 2, 1}, 3, kTidewellNoFailure, u"", -1},
     };
     for (const Row& row : rows) {

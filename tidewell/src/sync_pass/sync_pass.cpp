@@ -63,12 +63,11 @@ public:
                                    : m_names.contains(LocalFileName(name))) ||
                (!m_bReadWhole && FileExists(m_files.LocalPathFor(name)));
     }
-    // The pass says it put the record's file in place; true when it is there.
-    bool Arrived(std::u16string_view name) {
+    // The pass put the record's file in place: a download or a rename that succeeded says so,
+    // and no look-up is needed to know it.
+    void Arrived(std::u16string_view name) {
         Settle();
-        if (!FileExists(m_files.LocalPathFor(name))) return false;
         m_names.insert(LocalFileName(name));
-        return true;
     }
     // The pass moved or removed the record's file.
     void Forget(std::u16string_view name) {
@@ -176,7 +175,14 @@ public:
 
     bool AllowsDownload() {
         if (m_bPaused) return false;
+        // Far above the reserve a look a second is enough: no second of downloads fills a
+        // gigabyte, and a first sync of small captures need not ask before each one.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_nLastFree >= m_nReserve + kFarAboveReserve && now - m_lastProbe < kProbeInterval)
+            return true;
         const std::int64_t nFree = m_probe.FreeBytes(m_files.DataDir());
+        m_nLastFree = nFree;
+        m_lastProbe = now;
         if (m_pReport) m_pReport->SetFreeBytes(nFree);
         if (nFree < 0 || nFree >= m_nReserve) return true;  // unknown: the download says
         m_bPaused = true;
@@ -196,6 +202,11 @@ private:
     CPassReport* m_pReport;
     bool m_bPaused = false;
     std::int64_t m_nFreeAtPause = 0;
+    std::int64_t m_nLastFree = -1;
+    std::chrono::steady_clock::time_point m_lastProbe;
+
+    static constexpr std::int64_t kFarAboveReserve = std::int64_t(1) << 30;
+    static constexpr std::chrono::seconds kProbeInterval{1};
 };
 
 // What one pass carries from entry to entry.
@@ -299,8 +310,8 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
                 // when it does, at a later pass.
                 heldBack = true;
             } else if (page.Download(files.LocalPathFor(localName).c_str(), 0) ==
-                           Harbor::kResultOk &&
-                       data.Arrived(localName)) {
+                       Harbor::kResultOk) {
+                data.Arrived(localName);
                 flags |= SYNC_DOWNLOADED;
                 if (state.pReport) state.pReport->AddNewDone();
                 // The user deleted the capture while it was arriving.

@@ -4,7 +4,8 @@
 //   3. a no-change pass over M records (wall seconds, bytes written to profile.cfg),
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
 // Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (first passes with
-// their floors, and no-change passes; the best of each compared)]
+// their floors, and no-change passes, 5 by default; the best of each compared). Each timed run
+// starts with the disk written out, so that no earlier run's writes fall into it.
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -112,7 +113,7 @@ double BestOf(int rounds, const auto& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int captures = 2000, records = 10000, rounds = 3;
+    int captures = 2000, records = 10000, rounds = 5;
     long size = 20 * 1024;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         const fs::path firstFolder = root / ("first-" + std::to_string(round));
         fs::create_directories(firstFolder);
+        ::sync();  // the last run's writes go out now, not during this one
         PassResult pass = RunPass(firstFolder, firstUser, password);
         int onDisk = 0;
         for (const auto& entry : fs::directory_iterator(firstFolder / "Data"))
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
         if (tokens.empty()) return 1;
         fs::remove_all(floorFolder);
         fs::create_directories(floorFolder);
+        ::sync();
         Stopwatch floorWatch;
         arrived = bench::DownloadAll(address, tokens.back(), ids, floorFolder.string());
         const Times times = floorWatch.Elapsed();

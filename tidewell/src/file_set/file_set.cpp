@@ -228,6 +228,19 @@ std::optional<std::u16string> CFileSet::RecordName(std::int64_t id) const {
     return std::u16string(TextOf(record->szFileName));
 }
 
+std::optional<CFileSet::RecordGlance> CFileSet::GlanceAtRecord(std::int64_t id) const {
+    std::lock_guard lock(m_mutex);
+    const SyncFileRecord* record = FindLocked(id);
+    if (!record) return std::nullopt;
+    return RecordGlance{std::u16string(TextOf(record->szFileName)), record->bDeleted == 1};
+}
+
+void CFileSet::VisitFirstRecords(
+    const std::function<void(std::int64_t id, std::u16string_view name)>& visit) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [id, record] : m_index) visit(id, TextOf(record->szFileName));
+}
+
 // "STEM (ID).EXT", or "STEM (ID-N).EXT" for a later attempt. The stem gives way (whole
 // characters at a time) until the name fits a record, a path in Data and a file name's bytes.
 std::u16string CFileSet::AlternativeName(std::u16string_view listed, std::int64_t id,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,16 @@ public:
     std::u16string ChooseLocalName(std::int64_t id, std::u16string_view listed) const;
     // The first record's name with the id, if any.
     std::optional<std::u16string> RecordName(std::int64_t id) const;
+    // The first record with the id: its name and whether it is marked deleted, in one look-up
+    // for a pass that asks both of every listed entry.
+    struct RecordGlance {
+        std::u16string name;
+        bool deleted;
+    };
+    std::optional<RecordGlance> GlanceAtRecord(std::int64_t id) const;
+    // Calls visit with the id and name of the first record of every id, under the records' lock.
+    void VisitFirstRecords(
+        const std::function<void(std::int64_t id, std::u16string_view name)>& visit) const;
     // Another record than the first with the id has this name.
     bool IsNameHeldByOther(std::int64_t id, std::u16string_view name) const;
 

@@ -59,9 +59,13 @@ public:
 
     bool Has(std::u16string_view name) const {
         Settle();
-        return (FitsFileName(name) ? m_names.contains(name)
-                                   : m_names.contains(LocalFileName(name))) ||
-               (!m_bReadWhole && FileExists(m_files.LocalPathFor(name)));
+        return InNames(name) || (!m_bReadWhole && FileExists(m_files.LocalPathFor(name)));
+    }
+    // The record with the id had its file in Data when the pass began: an answer by id alone,
+    // for the count of new captures before the pass has changed anything.
+    bool HadRecordsCopy(std::int64_t id) const {
+        Settle();
+        return m_idsWithCopy.contains(id);
     }
     // The pass put the record's file in place: a download or a rename that succeeded says so,
     // and no look-up is needed to know it.
@@ -82,8 +86,19 @@ public:
     }
 
 private:
+    bool InNames(std::u16string_view name) const {
+        return FitsFileName(name) ? m_names.contains(name) : m_names.contains(LocalFileName(name));
+    }
     // A killed process may have left temporary files; none of this process is in flight now.
-    void Read() { m_files.RemoveCrashLeftovers(&m_names, &m_bReadWhole); }
+    // While the listing is still on its way, the records whose files are there are noted too.
+    void Read() {
+        m_files.RemoveCrashLeftovers(&m_names, &m_bReadWhole);
+        if (!m_bReadWhole) return;
+        m_idsWithCopy.reserve(static_cast<std::size_t>(m_files.GetFileCount()));
+        m_files.VisitFirstRecords([this](std::int64_t id, std::u16string_view name) {
+            if (InNames(name)) m_idsWithCopy.insert(id);
+        });
+    }
     // The reading is over, and what it wrote is seen here. A reading cut short (no memory)
     // leaves names out, and those are looked up afresh.
     void Settle() const {
@@ -97,6 +112,7 @@ private:
 
     CFileSet& m_files;
     NameSet m_names;
+    std::unordered_set<std::int64_t> m_idsWithCopy;
     mutable bool m_bReadWhole = false;
     mutable std::future<void> m_reading;
 };
@@ -359,15 +375,17 @@ bool CountNewCaptures(const CFileSet& files, const CDataFolder& data, Harbor::IV
     // An id listed twice counts once; only the new ones are kept to tell.
     std::vector<std::int64_t> newIds;
     for (int index = io.GetEntryCount() - 1; index >= 0; --index) {
-        if (const Harbor::PagePtr page{io.GetPage(index)}) {
+        // A record whose copy is there keeps it, under its name or moved to a new one: the
+        // name choice is asked only of the others.
+        const Harbor::PagePtr page{io.GetPage(index)};
+        if (page && !data.HadRecordsCopy(page->GetId())) {
             const auto name = ReadPageName(*page);
             const std::int64_t id = name ? page->GetId() : 0;
+            const auto record =
+                id != 0 ? files.GlanceAtRecord(id) : std::optional<CFileSet::RecordGlance>();
             if (id != 0 && HasSupportedExtension(*name) && IsSafeFileName(*name) &&
-                !files.IsRecordDeleted(id)) {
-                // A record whose copy is there keeps it, under its name or moved to a new one:
-                // the name choice is asked only of the others.
-                const std::optional<std::u16string> before = files.RecordName(id);
-                if (!(before && data.Has(*before))) {
+                !(record && record->deleted)) {
+                if (!(record && data.Has(record->name))) {
                     const std::u16string localName = files.ChooseLocalName(id, *name);
                     if (!localName.empty() && !data.Has(localName)) newIds.push_back(id);
                 }

@@ -227,27 +227,29 @@ int main(int argc, char** argv) {
     const auto bigTokens = cloud.Tokens(bigUser);
     const std::int64_t productFolder = cloud.ProductFolderId(bigUser);
     std::string reply;
-    const double browse = BestOf(
-        3, [&] { reply = bench::BrowseOnce(address, bigUser, bigTokens.back(), productFolder); });
+    const double browse = BestOf(rounds, [&] {
+        reply = bench::BrowseOnce(address, bigUser, bigTokens.back(), productFolder);
+    });
     // Every reply is read with TinyXML; parsing the listing is part of any pass.
-    const double parse = BestOf(3, [&] {
+    const double parse = BestOf(rounds, [&] {
         TiXmlDocument document;
         document.Parse(reply.c_str());
     });
     int listed = 0;
     double ferrolinkListing = 1e9;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < rounds; ++round)
         ferrolinkListing =
             std::min(ferrolinkListing, FerrolinkListingSeconds(bigUser, password, &listed));
     std::printf(
-        "floor, the listing exchange alone (plain libcurl, best of 3): wall %.3f s, reply %zu "
+        "floor, the listing exchange alone (plain libcurl, best of %d): wall %.3f s, reply %zu "
         "bytes\n",
-        browse, reply.size());
-    std::printf("       TinyXML's parse of that reply alone (best of 3): wall %.3f s\n", parse);
+        rounds, browse, reply.size());
+    std::printf("       TinyXML's parse of that reply alone (best of %d): wall %.3f s\n", rounds,
+                parse);
     std::printf(
         "       Ferrolink's ListEntries alone (folder look-ups, browse, reply analysis; best of "
-        "3): wall %.3f s, %d entries\n",
-        ferrolinkListing, listed);
+        "%d): wall %.3f s, %d entries\n",
+        rounds, ferrolinkListing, listed);
     std::printf(
         "  -> no-change pass / (listing exchange + TinyXML's parse) = %.2f (goal: at most 1.5, "
         "and 0 bytes written); / listing exchange = %.2f; / Ferrolink's listing = %.2f\n",

@@ -61,21 +61,26 @@ public:
         Settle();
         return InNames(name) || (!m_bReadWhole && FileExists(m_files.LocalPathFor(name)));
     }
-    // The record with the id had its file in Data when the pass began: an answer by id alone,
-    // for the count of new captures before the pass has changed anything.
+    // The record with the id had its file in Data when the pass began, and the pass has not
+    // changed Data or a record's name since: then the answer holds now, by id alone, for the
+    // record's own name. A pass that changed nothing asks no name of the folder's names.
     bool HadRecordsCopy(std::int64_t id) const {
         Settle();
-        return m_idsWithCopy.contains(id);
+        return !m_bChanged && m_idsWithCopy.contains(id);
     }
+    // The pass gave a record another name.
+    void RecordRenamed() { m_bChanged = true; }
     // The pass put the record's file in place: a download or a rename that succeeded says so,
     // and no look-up is needed to know it.
     void Arrived(std::u16string_view name) {
         Settle();
+        m_bChanged = true;
         m_names.insert(LocalFileName(name));
     }
     // The pass moved or removed the record's file.
     void Forget(std::u16string_view name) {
         Settle();
+        m_bChanged = true;
         if (const auto it = m_names.find(LocalFileName(name)); it != m_names.end())
             m_names.erase(it);
     }
@@ -113,6 +118,7 @@ private:
     CFileSet& m_files;
     NameSet m_names;
     std::unordered_set<std::int64_t> m_idsWithCopy;
+    bool m_bChanged = false;
     mutable bool m_bReadWhole = false;
     mutable std::future<void> m_reading;
 };
@@ -314,12 +320,14 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
     } else {
         if (nameBefore && *nameBefore != localName) {
             // Renamed on the server: the copy follows the record instead of arriving again.
+            data.RecordRenamed();
             if (MoveLocalCopy(files, data, id, *nameBefore, localName, failure))
                 files.RenameRecord(id, localName);
             if (files.IsRecordDeleted(id)) data.Remove(localName);  // deleted by the user meanwhile
             isNew = true;
         }
-        if (!data.Has(localName)) {
+        const bool bCopyKept = nameBefore && *nameBefore == localName && data.HadRecordsCopy(id);
+        if (!bCopyKept && !data.Has(localName)) {
             isNew = true;
             if (!state.room.AllowsDownload()) {
                 // Held back for want of space: nothing arrived, so the client hears of it

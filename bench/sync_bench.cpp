@@ -4,7 +4,7 @@
 //   3. a no-change pass over M records (wall seconds, bytes written to profile.cfg),
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
 // Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (first passes with
-// their floors, and no-change passes, 5 by default; the best of each compared). Each timed run
+// their floors, and no-change passes, 10 by default; the best of each compared). Each timed run
 // starts with the disk written out, so that no earlier run's writes fall into it.
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -113,7 +113,7 @@ double BestOf(int rounds, const auto& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int captures = 2000, records = 10000, rounds = 5;
+    int captures = 2000, records = 10000, rounds = 10;
     long size = 20 * 1024;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];

@@ -3,9 +3,10 @@
 //   2. the floor for it: the same downloads by plain libcurl over one reused connection,
 //   3. a no-change pass over M records (wall seconds, bytes written to profile.cfg),
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
-// Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (first passes with
-// their floors, and no-change passes, 10 by default; the best of each compared). Each timed run
-// starts with the disk written out, so that no earlier run's writes fall into it.
+// Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (first passes, and
+// no-change passes, each run back to back with its floors; 10 by default)]. The best of each is
+// compared, and the median of the rounds' own ratios is shown beside it. Each timed first pass
+// and floor starts with the disk written out, so that no earlier run's writes fall into it.
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -100,6 +101,14 @@ double FerrolinkListingSeconds(const std::string& user, const std::string& passw
     return seconds;
 }
 
+// The ratios of runs made back to back, beside the best of each: on a machine whose speed
+// drifts, the two together tell a real difference from a lucky run.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 double BestOf(int rounds, const auto& work) {
     double best = 1e9;
     for (int i = 0; i < rounds; ++i) {
@@ -152,6 +161,7 @@ int main(int argc, char** argv) {
     for (const auto& entry : cloud.ProductFiles(firstUser)) ids.push_back(entry.id);
     std::optional<PassResult> first;
     std::optional<Times> floorTimes;
+    std::vector<double> pairRatios;
     int arrived = 0;
     const fs::path floorFolder = root / "floor";
     for (int round = 0; round < rounds; ++round) {
@@ -167,6 +177,7 @@ int main(int argc, char** argv) {
             "s process; result %d, %d added, %d ready, %d whole files in Data\n",
             captures, size, pass.times.wall, pass.times.threadCpu, pass.times.processCpu, pass.ok,
             pass.client.Count("added"), pass.client.Count("ready"), onDisk);
+        const double passWall = pass.times.wall;
         if (!first || pass.times.wall < first->times.wall) first = std::move(pass);
         fs::remove_all(firstFolder);
 
@@ -183,9 +194,12 @@ int main(int argc, char** argv) {
             "%.3f s client thread / %.3f s process; %d arrived\n",
             ids.size(), times.wall, times.threadCpu, times.processCpu, arrived);
         if (!floorTimes || times.wall < floorTimes->wall) floorTimes = times;
+        pairRatios.push_back(passWall / times.wall);
     }
-    std::printf("  -> first pass / floor (best of %d each) = %.2f (goal: at most 1.2)\n", rounds,
-                first->times.wall / floorTimes->wall);
+    std::printf(
+        "  -> first pass / floor (best of %d each) = %.2f (goal: at most 1.2); the median of the "
+        "%d pairs run back to back = %.2f\n",
+        rounds, first->times.wall / floorTimes->wall, rounds, Median(pairRatios));
     const auto tokens = cloud.Tokens(firstUser);
     if (tokens.empty()) return 1;
     Stopwatch freshWatch;
@@ -207,11 +221,32 @@ int main(int argc, char** argv) {
     const PassResult setup = RunPass(bigFolder, bigUser, password);
     std::printf("set-up pass bringing %d records: wall %.3f s (result %d, %d ready)\n", records,
                 setupWatch.Elapsed().wall, setup.ok, setup.client.Count("ready"));
+    // 4. Its floors, each round run right after the pass, as the first pass and its floor are.
+    const auto bigTokens = cloud.Tokens(bigUser);
+    const std::int64_t productFolder = cloud.ProductFolderId(bigUser);
     ProfileWrites writes(bigFolder);
-    PassResult quiet = RunPass(bigFolder, bigUser, password);
-    for (int round = 1; round < rounds; ++round) {
+    std::optional<PassResult> quiet;
+    double browse = 1e9, parse = 1e9, ferrolinkListing = 1e9;
+    std::vector<double> quietRatios;
+    std::string reply;
+    int listed = 0;
+    for (int round = 0; round < rounds; ++round) {
         PassResult again = RunPass(bigFolder, bigUser, password);
-        if (again.times.wall < quiet.times.wall) quiet = again;
+        const double passWall = again.times.wall;
+        if (!quiet || again.times.wall < quiet->times.wall) quiet = std::move(again);
+        const double browseWall = BestOf(1, [&] {
+            reply = bench::BrowseOnce(address, bigUser, bigTokens.back(), productFolder);
+        });
+        // Every reply is read with TinyXML; parsing the listing is part of any pass.
+        const double parseWall = BestOf(1, [&] {
+            TiXmlDocument document;
+            document.Parse(reply.c_str());
+        });
+        browse = std::min(browse, browseWall);
+        parse = std::min(parse, parseWall);
+        ferrolinkListing =
+            std::min(ferrolinkListing, FerrolinkListingSeconds(bigUser, password, &listed));
+        quietRatios.push_back(passWall / (browseWall + parseWall));
     }
     const int replacements = writes.Replacements();
     const auto profileSize = fs::file_size(bigFolder / "profile.cfg");
@@ -219,27 +254,9 @@ int main(int argc, char** argv) {
         "no-change pass over %d records (best of %d): wall %.3f s, cpu %.3f s client thread; "
         "result %d, %d callbacks; "
         "profile.cfg written %d times, %ju bytes\n",
-        records, rounds, quiet.times.wall, quiet.times.threadCpu, quiet.ok,
-        static_cast<int>(quiet.client.events.size()), replacements,
+        records, rounds, quiet->times.wall, quiet->times.threadCpu, quiet->ok,
+        static_cast<int>(quiet->client.events.size()), replacements,
         static_cast<std::uintmax_t>(replacements) * profileSize);
-
-    // 4. Its floors.
-    const auto bigTokens = cloud.Tokens(bigUser);
-    const std::int64_t productFolder = cloud.ProductFolderId(bigUser);
-    std::string reply;
-    const double browse = BestOf(rounds, [&] {
-        reply = bench::BrowseOnce(address, bigUser, bigTokens.back(), productFolder);
-    });
-    // Every reply is read with TinyXML; parsing the listing is part of any pass.
-    const double parse = BestOf(rounds, [&] {
-        TiXmlDocument document;
-        document.Parse(reply.c_str());
-    });
-    int listed = 0;
-    double ferrolinkListing = 1e9;
-    for (int round = 0; round < rounds; ++round)
-        ferrolinkListing =
-            std::min(ferrolinkListing, FerrolinkListingSeconds(bigUser, password, &listed));
     std::printf(
         "floor, the listing exchange alone (plain libcurl, best of %d): wall %.3f s, reply %zu "
         "bytes\n",
@@ -251,10 +268,11 @@ int main(int argc, char** argv) {
         "%d): wall %.3f s, %d entries\n",
         rounds, ferrolinkListing, listed);
     std::printf(
-        "  -> no-change pass / (listing exchange + TinyXML's parse) = %.2f (goal: at most 1.5, "
-        "and 0 bytes written); / listing exchange = %.2f; / Ferrolink's listing = %.2f\n",
-        quiet.times.wall / (browse + parse), quiet.times.wall / browse,
-        quiet.times.wall / ferrolinkListing);
+        "  -> no-change pass / (listing exchange + TinyXML's parse) (best of %d each) = %.2f "
+        "(goal: at most 1.5, and 0 bytes written); the median of the %d rounds run back to back "
+        "= %.2f; / listing exchange = %.2f; / Ferrolink's listing = %.2f\n",
+        rounds, quiet->times.wall / (browse + parse), rounds, Median(quietRatios),
+        quiet->times.wall / browse, quiet->times.wall / ferrolinkListing);
 
     cloud.Stop();
     return 0;

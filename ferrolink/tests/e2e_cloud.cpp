@@ -63,6 +63,14 @@ protected:
         }
         return ListedPage(u"120.jpg");
     }
+    // The emulator holds back its answers to requests under the path for a while.
+    void DelayRequests(const std::string& strPathPrefix, int nMs) {
+        QuilloryCloud::Fault delay;
+        delay.kind = QuilloryCloud::FaultKind::Delay;
+        delay.pathPrefix = strPathPrefix;
+        delay.delayMs = nMs;
+        m_emulator.AddFault(delay);
+    }
     bool FolderHoldsOnly(const std::filesystem::path& folder, std::size_t nFiles) const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
                                                       std::filesystem::directory_iterator())) ==
@@ -329,11 +337,7 @@ TEST_F(Cloud, WhileADownloadIsInFlightOnlyAnOldCopyIsSeen) {
         SCOPED_TRACE(bOldCopy ? "old copy" : "no copy");
         PagePtr pPage = PageIntoFreshFolder(bOldCopy);
         ASSERT_NE(pPage, nullptr);
-        QuilloryCloud::Fault fault;
-        fault.kind = QuilloryCloud::FaultKind::Delay;
-        fault.pathPrefix = "/webrelay/directdownload/";
-        fault.delayMs = 600;
-        m_emulator.AddFault(fault);
+        DelayRequests("/webrelay/directdownload/", 600);
         int nResult = -1;
         std::thread download([&] { nResult = pPage->Download(Target().u16string().c_str(), 0); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -445,11 +449,7 @@ TEST_F(Cloud, AStopEndsAStalledDownloadPromptly) {
     ASSERT_EQ(SignIn(), 0);
     PagePtr pPage = ListedPage(u"120.jpg");
     ASSERT_NE(pPage, nullptr);
-    QuilloryCloud::Fault stall;
-    stall.kind = QuilloryCloud::FaultKind::Delay;
-    stall.pathPrefix = "/webrelay/directdownload/";
-    stall.delayMs = 20000;
-    m_emulator.AddFault(stall);
+    DelayRequests("/webrelay/directdownload/", 20000);
 
     std::thread stopper([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -470,11 +470,7 @@ TEST_F(Cloud, AStopEndsAnUploadPromptly) {
     ASSERT_EQ(SignIn(), 0);
     PagePtr pPage(m_pManager->CreatePage(9));
     ASSERT_EQ(pPage->SetSourcePath(source.u16string().c_str(), 0), 0);
-    QuilloryCloud::Fault stall;
-    stall.kind = QuilloryCloud::FaultKind::Delay;
-    stall.pathPrefix = "/webrelay/resumebinaryupload/";
-    stall.delayMs = 6000;  // the emulator's shutdown waits for it
-    m_emulator.AddFault(stall);
+    DelayRequests("/webrelay/resumebinaryupload/", 6000);  // the emulator's shutdown waits for it
 
     std::thread stopper([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

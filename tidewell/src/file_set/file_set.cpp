@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <common/part_file.h>
 #include <common/profile_file.h>
@@ -222,10 +223,9 @@ bool CFileSet::IsNameHeldByOther(std::int64_t id, std::u16string_view name) cons
 }
 
 std::optional<std::u16string> CFileSet::RecordName(std::int64_t id) const {
-    std::lock_guard lock(m_mutex);
-    const SyncFileRecord* record = FindLocked(id);
-    if (!record) return std::nullopt;
-    return std::u16string(TextOf(record->szFileName));
+    std::optional<RecordGlance> glance = GlanceAtRecord(id);
+    if (!glance) return std::nullopt;
+    return std::move(glance->name);
 }
 
 std::optional<CFileSet::RecordGlance> CFileSet::GlanceAtRecord(std::int64_t id) const {

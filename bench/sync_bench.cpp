@@ -237,9 +237,11 @@ int main(int argc, char** argv) {
         const double browseWall = BestOf(1, [&] {
             reply = bench::BrowseOnce(address, bigUser, bigTokens.back(), productFolder);
         });
-        // Every reply is read with TinyXML; parsing the listing is part of any pass.
+        // Every reply is read with TinyXML; parsing the listing is part of any pass. The floor
+        // parses as cheaply as TinyXML can.
         const double parseWall = BestOf(1, [&] {
             TiXmlDocument document;
+            document.SetTabSize(0);  // as Ferrolink reads replies: no row and column tracking
             document.Parse(reply.c_str());
         });
         browse = std::min(browse, browseWall);

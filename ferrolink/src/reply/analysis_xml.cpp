@@ -22,6 +22,8 @@ bool CAnalysisXml::ReadReplyStatus(const std::string& strReply, TiXmlDocument& d
         NoteUnreadableReply("nested too deeply");
         return false;
     }
+    // No failure names a row and column, and tracking them was an eighth of reading a listing.
+    doc.SetTabSize(0);
     doc.Parse(strReply.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (doc.Error()) {
         NoteUnreadableReply("not well-formed XML");

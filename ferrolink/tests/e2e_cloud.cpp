@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -70,6 +71,56 @@ protected:
         delay.pathPrefix = strPathPrefix;
         delay.delayMs = nMs;
         m_emulator.AddFault(delay);
+    }
+    // Seeds nFiles files "aheadN.txt" of nSize bytes each, every one its own letter; their ids.
+    std::vector<std::int64_t> SeedLettered(int nFiles, std::size_t nSize) {
+        std::vector<std::int64_t> ids;
+        for (int i = 0; i < nFiles; ++i)
+            ids.push_back(m_emulator.AddFile(
+                kUser,
+                QuilloryCloud::SeedFile{"ahead" + std::to_string(i) + ".txt",
+                                        std::string(nSize, char('a' + i)), "", std::string()}));
+        return ids;
+    }
+    // Signs in and lists: the listed pages by id.
+    std::map<std::int64_t, PagePtr> SignInAndList() {
+        std::map<std::int64_t, PagePtr> pages;
+        if (SignIn() != 0 || m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF) != 0) {
+            ADD_FAILURE() << "sign-in or listing failed: " << LastFailure();
+            return pages;
+        }
+        for (int i = 0; i < m_pManager->GetEntryCount(); ++i) {
+            PagePtr pPage(m_pManager->GetPage(i));
+            if (pPage) pages.emplace(pPage->GetId(), std::move(pPage));
+        }
+        return pages;
+    }
+    void Expect(const std::vector<std::int64_t>& ids, const std::filesystem::path& folder) {
+        m_pManager->ExpectDownloads(ids.data(), static_cast<int>(ids.size()),
+                                    folder.u16string().c_str());
+    }
+    // Downloads the page into the folder under its listed name. 0 on success.
+    static int DownloadInto(Harbor::IPage& page, const std::filesystem::path& folder) {
+        return page.Download((folder / NameOf(&page)).u16string().c_str(), 0);
+    }
+    // How often the emulator was asked for each file's bytes.
+    std::map<std::int64_t, int> DownloadRequests() const {
+        std::map<std::int64_t, int> counts;
+        for (const auto& request : m_emulator.Requests("/webrelay/directdownload/")) {
+            const std::size_t nAt = request.target.find("&fi=");
+            if (nAt != std::string::npos) ++counts[std::stoll(request.target.substr(nAt + 4))];
+        }
+        return counts;
+    }
+    // Descriptors of this process open on files in the folder, named or not.
+    static int OpenFilesIn(const std::filesystem::path& folder) {
+        int nOpen = 0;
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            const auto target = std::filesystem::read_symlink(fd.path(), error);
+            if (!error && target.parent_path() == folder) ++nOpen;
+        }
+        return nOpen;
     }
     bool FolderHoldsOnly(const std::filesystem::path& folder, std::size_t nFiles) const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
@@ -587,3 +638,140 @@ TEST_F(Cloud, LocalAndSignInFailuresSayWhy) {
 }
 
 }  // namespace
+
+// Downloads a pass expects travel ahead of its Download calls, a few at a time: each asked-for
+// file arrives whole and is fetched once. One too large to fetch ahead, ones skipped (one
+// while others were in the air, several by a file asked for further on), one asked into another
+// folder and ones never asked for leave nothing behind, not even an open file.
+TEST_F(Cloud, FilesFetchedAheadArriveWholeOnceAndTheRestLeaveNothing) {
+    const std::vector<std::int64_t> ids = SeedLettered(11, 30000);
+    const std::int64_t nLarge = m_emulator.AddFile(
+        kUser,
+        QuilloryCloud::SeedFile{"large.txt", std::string((1 << 20) + 1, 'L'), "", std::string()});
+    std::map<std::int64_t, PagePtr> pages = SignInAndList();
+    ASSERT_EQ(pages.size(), 12u);
+    const std::filesystem::path data = Target().parent_path(), other = m_folder / "Other";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(other);
+
+    std::vector<std::int64_t> expected = ids;
+    expected.insert(expected.begin() + 2, nLarge);
+    Expect(expected, data);
+    const std::vector<std::int64_t> asked = {ids[0], ids[1], nLarge, ids[3], ids[8], ids[9]};
+    for (const std::int64_t nId : asked) {
+        EXPECT_EQ(DownloadInto(*pages.at(nId), data), 0) << LastFailure();
+    }
+    EXPECT_EQ(DownloadInto(*pages.at(ids[5]), other), 0) << LastFailure();
+    Expect({}, data);
+
+    for (int i : {0, 1, 3, 8, 9}) {
+        EXPECT_EQ(Contents(data / ("ahead" + std::to_string(i) + ".txt")),
+                  std::string(30000, char('a' + i)));
+    }
+    EXPECT_EQ(Contents(data / "large.txt"), std::string((1 << 20) + 1, 'L'));
+    EXPECT_TRUE(FolderHoldsOnly(data, asked.size()));
+    EXPECT_EQ(Contents(other / "ahead5.txt"), std::string(30000, 'f'));
+    EXPECT_TRUE(FolderHoldsOnly(other, 1));
+    EXPECT_EQ(OpenFilesIn(data), 0);
+    const std::map<std::int64_t, int> requests = DownloadRequests();
+    for (const std::int64_t nId : asked) {
+        EXPECT_EQ(requests.at(nId), 1) << nId;
+    }
+    for (const auto& [nId, nRequests] : requests) {
+        EXPECT_LE(nRequests, nId == ids[5] ? 2 : 1) << nId;
+    }
+}
+
+// While the pass waits for one file the next ones are on their way: five downloads the
+// service holds back 400 ms each take far less than five holds.
+TEST_F(Cloud, FilesExpectedTravelWhileOneIsWaitedFor) {
+    const std::vector<std::int64_t> ids = SeedLettered(5, 1000);
+    std::map<std::int64_t, PagePtr> pages = SignInAndList();
+    ASSERT_EQ(pages.size(), 5u);
+    std::filesystem::create_directories(Target().parent_path());
+    QuilloryCloud::Fault hold;
+    hold.kind = QuilloryCloud::FaultKind::Delay;
+    hold.pathPrefix = "/webrelay/directdownload/";
+    hold.delayMs = 400;
+    hold.count = -1;
+    m_emulator.AddFault(hold);
+
+    const auto started = std::chrono::steady_clock::now();
+    Expect(ids, Target().parent_path());
+    for (const std::int64_t nId : ids) {
+        EXPECT_EQ(DownloadInto(*pages.at(nId), Target().parent_path()), 0) << LastFailure();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    Expect({}, Target().parent_path());
+    EXPECT_LT(elapsed, std::chrono::milliseconds(4 * 400)) << "one after the other";
+    EXPECT_TRUE(FolderHoldsOnly(Target().parent_path(), 5));
+}
+
+// A download fetched ahead that fails fails its own page, in a download's words, and no other;
+// asked again, that page fetches it anew.
+TEST_F(Cloud, AFailedDownloadAheadFailsOnlyItsOwnPage) {
+    const std::vector<std::int64_t> ids = SeedLettered(4, 50000);
+    std::map<std::int64_t, PagePtr> pages = SignInAndList();
+    ASSERT_EQ(pages.size(), 4u);
+    const std::filesystem::path data = Target().parent_path();
+    std::filesystem::create_directories(data);
+    QuilloryCloud::Fault cut;
+    cut.kind = QuilloryCloud::FaultKind::CutBody;
+    cut.pathPrefix = "/webrelay/directdownload/";
+    cut.cutAfterBytes = 20000;
+    const int nCut = m_emulator.AddFault(cut);  // whichever request comes first
+
+    Expect(ids, data);
+    std::vector<std::int64_t> failed;
+    for (const std::int64_t nId : ids) {
+        if (DownloadInto(*pages.at(nId), data) != 0) {
+            failed.push_back(nId);
+            EXPECT_TRUE(
+                LastFailure().starts_with("the connection to web.quillory.example broke off"))
+                << LastFailure();
+        }
+    }
+    Expect({}, data);
+    EXPECT_EQ(m_emulator.FaultHits(nCut), 1);
+    ASSERT_EQ(failed.size(), 1u);
+    std::int64_t nCutId = 0;
+    for (const auto& request : m_emulator.Requests("/webrelay/directdownload/")) {
+        if (!request.faultApplied.empty())
+            nCutId = std::stoll(request.target.substr(request.target.find("&fi=") + 4));
+    }
+    EXPECT_EQ(failed.front(), nCutId);
+    EXPECT_TRUE(FolderHoldsOnly(data, 3));
+    EXPECT_EQ(DownloadInto(*pages.at(nCutId), data), 0) << LastFailure();
+    EXPECT_TRUE(FolderHoldsOnly(data, 4));
+}
+
+// A stop ends downloads fetched ahead as promptly as one alone, and they leave nothing.
+TEST_F(Cloud, AStopEndsDownloadsAheadPromptly) {
+    const std::vector<std::int64_t> ids = SeedLettered(3, 1000);
+    std::map<std::int64_t, PagePtr> pages = SignInAndList();
+    ASSERT_EQ(pages.size(), 3u);
+    const std::filesystem::path data = Target().parent_path();
+    std::filesystem::create_directories(data);
+    QuilloryCloud::Fault hold;
+    hold.kind = QuilloryCloud::FaultKind::Delay;
+    hold.pathPrefix = "/webrelay/directdownload/";
+    hold.delayMs = 4000;
+    hold.count = -1;
+    m_emulator.AddFault(hold);
+
+    Expect(ids, data);
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_tokener.m_nStop = 1;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(DownloadInto(*pages.at(ids[0]), data), 1);
+    EXPECT_EQ(LastFailure(), "stopped on request");
+    Expect({}, data);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    m_tokener.m_nStop = 0;
+    EXPECT_LT(elapsed, std::chrono::seconds(3));  // the service held them for four
+    EXPECT_TRUE(FolderHoldsOnly(data, 0));
+    EXPECT_EQ(OpenFilesIn(data), 0);
+}

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "protocol/downloads_ahead.h"
 #include "protocol/folder_requests.h"
 #include "protocol/transfer.h"
+#include "reply/failure_note.h"
 #include "support/scratch_path.h"
 #include "support/session_fixture.h"
 #include "transport/exchange.h"
@@ -192,6 +195,34 @@ TEST_F(Exchange, AnEmptyBodyIsAnEmptyFile) {
     ASSERT_TRUE(DirectDownload(9, m_target));
     EXPECT_TRUE(std::filesystem::exists(m_target));
     EXPECT_EQ(std::filesystem::file_size(m_target), 0u);
+}
+
+// Downloads fetched ahead are judged as any download is, and named only when their page asks,
+// into the folder they were expected in, under the token they were fetched with; the rest
+// leave nothing. A transport that cannot overlap exchanges sends each when it is asked for.
+TEST_F(Exchange, DownloadsAheadAreJudgedAndNamedOnlyWhenAskedFor) {
+    CDownloadsAhead ahead;
+    ahead.Expect({{1, 5}, {2, 5}, {3, 5}, {4, -1}, {5, 5}, {6, 5}}, m_folder / "");
+    m_transport.Reply("11111");
+    m_transport.Reply("not found", 404);
+    EXPECT_EQ(ahead.Take(1, m_folder / "a.jpg", 5), std::optional<bool>(true));
+    EXPECT_EQ(Contents(m_folder / "a.jpg"), "11111");
+    EXPECT_EQ(ahead.Take(2, m_folder / "b.jpg", 5), std::optional<bool>(false));
+    EXPECT_EQ(FailureText(), "the service answered HTTP 404 to the download request");
+    // No listed size, another folder, no file name, another token: the caller downloads it.
+    EXPECT_EQ(ahead.Take(4, m_folder / "d.jpg", -1), std::nullopt);
+    EXPECT_EQ(ahead.Take(3, m_folder / "elsewhere" / "c.jpg", 5), std::nullopt);
+    EXPECT_EQ(ahead.Take(5, m_folder / "", 5), std::nullopt);
+    TheCloudSession().m_strToken = u"tk2";
+    EXPECT_EQ(ahead.Take(6, m_folder / "f.jpg", 5), std::nullopt);
+    ahead.End();
+
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"a.jpg"});
+    ASSERT_EQ(m_transport.m_requests.size(), 2u);
+    EXPECT_EQ(m_transport.m_requests[0].strTarget,
+              "/webrelay/directdownload/tk1/?&dis=61839204&fi=1&pv=0");
+    EXPECT_EQ(m_transport.m_requests[1].strTarget,
+              "/webrelay/directdownload/tk1/?&dis=61839204&fi=2&pv=0");
 }
 
 }  // namespace

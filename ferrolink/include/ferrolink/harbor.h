@@ -112,6 +112,14 @@ public:
     virtual int StoreBookInfo(const char16_t* pszLocalPath, char16_t* pszChecksum,
                               unsigned* pnLength) = 0;
     virtual int Reserved(int nUnused) = 0;
+    // The listed files of these ids are about to be downloaded by their pages, in this order,
+    // into the folder: the library may fetch some of them ahead, into files no one sees until
+    // a page's Download names one. A null or empty list ends what is fetched ahead; so does
+    // ReleaseIOManager. Fetching ahead changes no outcome, only when the bytes travel.
+    virtual int ExpectDownloads(const std::int64_t* /*pIds*/, int /*nCount*/,
+                                const char16_t* /*pszFolder*/) {
+        return kResultOk;
+    }
 
 protected:
     ~IVaultIOlayout() = default;

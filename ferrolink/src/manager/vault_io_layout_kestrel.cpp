@@ -1,6 +1,9 @@
 #include "manager/vault_io_layout_kestrel.h"
 
+#include <filesystem>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "digest/md5.h"
 #include "page/page_kestrel.h"
@@ -19,6 +22,7 @@ constexpr char kRecordSeparator[] = "////";
 }  // namespace
 
 CIVaultIOlayoutKestrel::~CIVaultIOlayoutKestrel() {
+    m_pAhead->End();
     TheCloudSession().m_pTokener = nullptr;
     SessionTransport().DropKeptConnections();
 }
@@ -121,7 +125,26 @@ Harbor::IPage* CIVaultIOlayoutKestrel::MakePage(const EntryRecord& entry) {
     seed.strVD = entry.strVD;
     seed.strTS = entry.strTS;
     seed.nFolderId = m_nSyncFolderId;
+    seed.pAhead = m_pAhead;
     return CIPageKestrel::Create(std::move(seed));
+}
+
+int CIVaultIOlayoutKestrel::ExpectDownloads(const std::int64_t* pIds, int nCount,
+                                            const char16_t* pszFolder) {
+    std::vector<CDownloadsAhead::Expected> files;
+    if (pIds && nCount > 0 && pszFolder && *pszFolder) {
+        std::unordered_map<std::int64_t, std::int64_t> sizes;
+        sizes.reserve(m_entries.size());
+        for (const auto& pEntry : m_entries) sizes.emplace(pEntry->nId, pEntry->nSize);
+        files.reserve(static_cast<std::size_t>(nCount));
+        for (int i = 0; i < nCount; ++i) {
+            const auto it = sizes.find(pIds[i]);
+            if (it != sizes.end()) files.push_back({pIds[i], it->second});
+        }
+    }
+    m_pAhead->Expect(files, files.empty() ? std::filesystem::path()
+                                          : std::filesystem::path(Utf8FromUtf16(pszFolder)));
+    return Harbor::kResultOk;
 }
 
 Harbor::IPage* CIVaultIOlayoutKestrel::GetPage(int nIndex) {

@@ -8,6 +8,7 @@
 #include <ferrolink/harbor.h>
 
 #include "manager/entry_record.h"
+#include "protocol/downloads_ahead.h"
 #include "protocol/handle_other.h"
 #include "reply/analysis_xml.h"
 
@@ -39,6 +40,7 @@ public:
     int StoreBookInfo(const char16_t* pszLocalPath, char16_t* pszChecksum,
                       unsigned* pnLength) override;
     int Reserved(int nUnused) override;
+    int ExpectDownloads(const std::int64_t* pIds, int nCount, const char16_t* pszFolder) override;
 
     // For the library's tests.
     const std::vector<std::unique_ptr<EntryRecord>>& EntriesForTests() const { return m_entries; }
@@ -60,6 +62,8 @@ private:
     std::u16string m_strTransId;
     std::string m_strVD;  // kept encoded: UrlEncode(Base64Encode(UTF-8))
     std::int32_t m_nVN = 0;
+    // Shared with the pages made here, which may outlive this manager.
+    std::shared_ptr<CDownloadsAhead> m_pAhead = std::make_shared<CDownloadsAhead>();
 };
 
 }  // namespace HarborKestrel

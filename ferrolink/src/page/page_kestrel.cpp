@@ -37,7 +37,8 @@ CIPageKestrel::CIPageKestrel(PageSeed&& seed)
       m_nNFS(seed.nNFS),
       m_nNT(seed.nNT),
       m_strVD(std::move(seed.strVD)),
-      m_strTS(std::move(seed.strTS)) {}
+      m_strTS(std::move(seed.strTS)),
+      m_pAhead(std::move(seed.pAhead)) {}
 
 bool CIPageKestrel::ReadFlag(const char* pszName) {
     const auto text = CAttributeFragment::Read(m_strAttributes, pszName);

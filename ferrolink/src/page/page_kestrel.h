@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <ferrolink/harbor.h>
@@ -9,6 +10,8 @@
 #include "reply/analysis_xml.h"
 
 namespace HarborKestrel {
+
+class CDownloadsAhead;
 
 // The default fragment of a blank page.
 inline constexpr char kDefaultAttributeFragment[] =
@@ -26,7 +29,8 @@ struct PageSeed {
     std::u16string strName;
     std::int32_t nVN = 0, nFS = 0, nNFS = 0, nNT = 0;
     std::string strVD, strTS;
-    std::int64_t nFolderId = 0;  // the I/O manager's sync folder id
+    std::int64_t nFolderId = 0;             // the I/O manager's sync folder id
+    std::weak_ptr<CDownloadsAhead> pAhead;  // the listing manager's, for a listed entry
 };
 
 class CIPageKestrel final : public Harbor::IPage, public CAnalysisXml, public CHandleOther {
@@ -94,6 +98,7 @@ private:
     std::u16string m_strSourcePath;
     std::u16string m_strLocalPath;
     std::string m_strBody;
+    std::weak_ptr<CDownloadsAhead> m_pAhead;
 };
 
 }  // namespace HarborKestrel

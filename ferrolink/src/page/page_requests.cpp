@@ -1,9 +1,11 @@
 // The page operations that talk to the service.
 #include <limits>
+#include <optional>
 
 #include "digest/sha512.h"
 #include "page/attribute_fragment.h"
 #include "page/page_kestrel.h"
+#include "protocol/downloads_ahead.h"
 #include "protocol/folder_requests.h"
 #include "protocol/folder_resolution.h"
 #include "protocol/transfer.h"
@@ -52,9 +54,12 @@ int CIPageKestrel::Rename(const char16_t* pszName) {
 int CIPageKestrel::Download(const char16_t* pszLocalPath, int) {
     ClearFailure();
     if (NoteIfStopped() || !pszLocalPath || !*pszLocalPath) return Harbor::kResultFailed;
-    if (!DirectDownload(m_nId, std::filesystem::path(Utf8FromUtf16(pszLocalPath)), m_nSize)) {
+    const std::filesystem::path target(Utf8FromUtf16(pszLocalPath));
+    const auto pAhead = m_pAhead.lock();
+    const std::optional<bool> fetchedAhead =
+        pAhead ? pAhead->Take(m_nId, target, m_nSize) : std::nullopt;
+    if (!(fetchedAhead ? *fetchedAhead : DirectDownload(m_nId, target, m_nSize)))
         return Harbor::kResultFailed;
-    }
     m_strLocalPath = pszLocalPath;
     return Harbor::kResultOk;
 }

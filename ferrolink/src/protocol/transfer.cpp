@@ -70,8 +70,7 @@ bool FinishBinaryUpload(const std::string& strTransId, const std::string& strLat
     return ExchangeForText(WebRelayRequest(std::move(target)), strReply);
 }
 
-bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath,
-                    std::int64_t nExpectedSize) {
+HttpRequest DirectDownloadRequest(std::int64_t nFileId) {
     CRequestTarget target("/webrelay/directdownload/");
     target.PathSegment(Token())
         .Fixed("/?")
@@ -79,7 +78,12 @@ bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath
         .Fixed("&fi=")
         .QueryValue(std::to_string(nFileId))
         .Fixed("&pv=0");
-    return ExchangeIntoFile(WebRelayRequest(std::move(target)), localPath, nExpectedSize);
+    return WebRelayRequest(std::move(target));
+}
+
+bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath,
+                    std::int64_t nExpectedSize) {
+    return ExchangeIntoFile(DirectDownloadRequest(nFileId), localPath, nExpectedSize);
 }
 
 bool RunUploadSequence(const UploadJob& job, std::int64_t& nFileId, std::u16string& strTransId) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "transport/transport.h"
+
 namespace HarborKestrel {
 
 // Web-relay requests; their parameters travel in the request target.
@@ -22,6 +24,8 @@ bool ResumeBinaryUpload(const std::string& strTransId, std::string_view bytes,
                         std::string& strReply);
 bool FinishBinaryUpload(const std::string& strTransId, const std::string& strLatestChecksum,
                         std::string& strReply);
+// The request that fetches a file's bytes.
+HttpRequest DirectDownloadRequest(std::int64_t nFileId);
 // True when the whole body arrived under a success status, is the file (nExpectedSize bytes;
 // when that is not known, anything but a status document) and now is the file at localPath.
 bool DirectDownload(std::int64_t nFileId, const std::filesystem::path& localPath,

@@ -9,20 +9,15 @@
 
 #include <curl/curl.h>
 
+#include "transport/curl_exchange.h"
+
 namespace HarborKestrel {
 namespace {
 
-struct CallContext {
-    const StopProbe* pStop = nullptr;
-    const ReplySink* pSink = nullptr;
-    CBodyPieces* pPieces = nullptr;
-    std::string_view pending;  // rest of the current upload piece
-};
-
-bool AskStop(const CallContext& ctx) { return ctx.pStop && *ctx.pStop && (*ctx.pStop)(); }
+bool AskStop(const CCurlExchange& ctx) { return ctx.pStop && *ctx.pStop && (*ctx.pStop)(); }
 
 size_t OnReplyBytes(char* pData, size_t nSize, size_t nCount, void* pUser) {
-    auto& ctx = *static_cast<CallContext*>(pUser);
+    auto& ctx = *static_cast<CCurlExchange*>(pUser);
     const size_t nBytes = nSize * nCount;
     if (AskStop(ctx)) return 0;  // makes libcurl fail the transfer
     if (ctx.pSink && !(*ctx.pSink)(std::string_view(pData, nBytes))) return 0;
@@ -30,7 +25,7 @@ size_t OnReplyBytes(char* pData, size_t nSize, size_t nCount, void* pUser) {
 }
 
 size_t OnUploadBytes(char* pBuffer, size_t nSize, size_t nCount, void* pUser) {
-    auto& ctx = *static_cast<CallContext*>(pUser);
+    auto& ctx = *static_cast<CCurlExchange*>(pUser);
     if (ctx.pending.empty()) {
         if (!ctx.pPieces || !ctx.pPieces->Next(ctx.pending)) {
             return (ctx.pPieces && ctx.pPieces->Stopped()) ? CURL_READFUNC_ABORT : 0;
@@ -44,7 +39,7 @@ size_t OnUploadBytes(char* pBuffer, size_t nSize, size_t nCount, void* pUser) {
 
 // Called about once a second even while nothing moves, so a stop ends a stalled transfer.
 int OnProgress(void* pUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return AskStop(*static_cast<CallContext*>(pUser)) ? 1 : 0;
+    return AskStop(*static_cast<CCurlExchange*>(pUser)) ? 1 : 0;
 }
 
 const char* Environment(const char* pszName) {
@@ -52,16 +47,13 @@ const char* Environment(const char* pszName) {
     return (pszValue && *pszValue) ? pszValue : nullptr;
 }
 
-struct HeaderList {
-    curl_slist* pList = nullptr;
-    ~HeaderList() { curl_slist_free_all(pList); }
-    bool Append(const std::string& strLine) {
-        curl_slist* pNew = curl_slist_append(pList, strLine.c_str());
-        if (!pNew) return false;
-        pList = pNew;
-        return true;
-    }
-};
+// Appends a line to a list that stays whole when memory runs out. False then.
+bool AppendLine(curl_slist*& pList, const std::string& strLine) {
+    curl_slist* pNew = curl_slist_append(pList, strLine.c_str());
+    if (!pNew) return false;
+    pList = pNew;
+    return true;
+}
 
 }  // namespace
 
@@ -211,79 +203,70 @@ void CCurlTransport::DropKeptConnections() {
     for (const KeptHandle& handle : kept) curl_easy_cleanup(handle.pCurl);
 }
 
-ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe& stop,
-                                     const ReplySink& sink) {
-    ExchangeOutcome outcome;
-    if (!IsUsableHostName(request.strHost)) {
-        outcome.strError = "the host name \"" + request.strHost + "\" cannot be used";
-        outcome.kind = Harbor::FailureKind::ServiceError;  // the service handed it out
-        return outcome;
-    }
+CCurlExchange::CCurlExchange(const HttpRequest& request, const StopProbe& stop,
+                             const ReplySink& sink)
+    : pStop(&stop), pSink(&sink), m_request(request), m_pieces(request.body, stop) {}
 
-    struct Handle {
-        CCurlTransport& owner;
-        const std::string& strHost;
-        CURL* pCurl;
-        ~Handle() {
-            if (pCurl) owner.GiveBack(strHost, pCurl);
-        }
-    } handle{*this, request.strHost, TakeHandle(request.strHost)};
+CCurlExchange::~CCurlExchange() {
+    curl_slist_free_all(m_pHeaders);
+    curl_slist_free_all(m_pConnectTo);
+}
+
+bool CCurlExchange::HostUsable(ExchangeOutcome& outcome) const {
+    if (IsUsableHostName(m_request.strHost)) return true;
+    outcome.strError = "the host name \"" + m_request.strHost + "\" cannot be used";
+    outcome.kind = Harbor::FailureKind::ServiceError;  // the service handed it out
+    return false;
+}
+
+bool CCurlExchange::Prepare(CURL* pCurl, ExchangeOutcome& outcome) {
     outcome.kind = Harbor::FailureKind::LocalError;  // until libcurl has run: out of memory
-    if (!handle.pCurl) return outcome;
-    CURL* pCurl = handle.pCurl;
-
-    HeaderList headers;
-    for (const std::string& strLine : request.headerLines) {
-        if (!headers.Append(strLine)) return outcome;
+    for (const std::string& strLine : m_request.headerLines) {
+        if (!AppendLine(m_pHeaders, strLine)) return false;
     }
     // The service sees exactly our header lines: no added Accept or Expect lines.
-    if (!headers.Append("Accept:") || !headers.Append("Expect:")) return outcome;
+    if (!AppendLine(m_pHeaders, "Accept:") || !AppendLine(m_pHeaders, "Expect:")) return false;
 
-    HeaderList connectTo;
     if (const char* pszConnectTo = Environment("QUILLORY_CONNECT_TO")) {
-        if (!connectTo.Append(std::string("::") + pszConnectTo)) return outcome;
-        curl_easy_setopt(pCurl, CURLOPT_CONNECT_TO, connectTo.pList);
+        if (!AppendLine(m_pConnectTo, std::string("::") + pszConnectTo)) return false;
+        curl_easy_setopt(pCurl, CURLOPT_CONNECT_TO, m_pConnectTo);
     }
-    const char* pszCaFile = Environment("QUILLORY_CA_FILE");
-    if (pszCaFile) curl_easy_setopt(pCurl, CURLOPT_CAINFO, pszCaFile);
+    m_pszCaFile = Environment("QUILLORY_CA_FILE");
+    if (m_pszCaFile) curl_easy_setopt(pCurl, CURLOPT_CAINFO, m_pszCaFile);
 
-    const std::string strUrl = "https://" + request.strHost + request.target.ForWire();
-    CallContext ctx;
-    ctx.pStop = &stop;
-    ctx.pSink = &sink;
-    CBodyPieces pieces(request.body, stop);
-
-    curl_easy_setopt(pCurl, CURLOPT_URL, strUrl.c_str());
+    m_strUrl = "https://" + m_request.strHost + m_request.target.ForWire();
+    curl_easy_setopt(pCurl, CURLOPT_URL, m_strUrl.c_str());
     curl_easy_setopt(pCurl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(pCurl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
-    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, headers.pList);
+    curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, CCurlTransport::kConnectTimeoutSeconds);
+    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, CCurlTransport::kLowSpeedBytesPerSecond);
+    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, CCurlTransport::kLowSpeedSeconds);
+    curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, m_pHeaders);
     curl_easy_setopt(pCurl, CURLOPT_POST, 1L);
     curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
-    if (request.bWriteInPieces) {
-        ctx.pPieces = &pieces;
+                     static_cast<curl_off_t>(m_request.body.size()));
+    if (m_request.bWriteInPieces) {
+        pPieces = &m_pieces;
         curl_easy_setopt(pCurl, CURLOPT_READFUNCTION, &OnUploadBytes);
-        curl_easy_setopt(pCurl, CURLOPT_READDATA, &ctx);
+        curl_easy_setopt(pCurl, CURLOPT_READDATA, this);
     } else {
-        curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, m_request.body.data());
     }
     curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, &OnReplyBytes);
-    curl_easy_setopt(pCurl, CURLOPT_WRITEDATA, &ctx);
+    curl_easy_setopt(pCurl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, &ctx);
+    curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, m_szDetail);
+    return true;
+}
 
-    char szDetail[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, szDetail);
-
-    const CURLcode code = curl_easy_perform(pCurl);
+ExchangeOutcome CCurlExchange::Outcome(CURL* pCurl, CURLcode code) {
     curl_easy_setopt(pCurl, CURLOPT_ERRORBUFFER, nullptr);  // the handle may be kept
+    ExchangeOutcome outcome;
     long nStatus = 0;
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &nStatus);
     outcome.nHttpStatus = nStatus;
@@ -293,11 +276,34 @@ ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe
         // Without a CA file of our own, libcurl trusts what its default paths hold (a build
         // without default paths leaves the choice to the TLS library: then nothing is known).
         const curl_version_info_data* pInfo = curl_version_info(CURLVERSION_NOW);
-        const bool bNoSystemCertificates = !pszCaFile && (pInfo->cainfo || pInfo->capath) &&
+        const bool bNoSystemCertificates = !m_pszCaFile && (pInfo->cainfo || pInfo->capath) &&
                                            !HasCaCertificates(pInfo->cainfo, pInfo->capath);
-        outcome.strError = DescribeFailure(code, request.strHost, szDetail, bNoSystemCertificates);
+        outcome.strError =
+            DescribeFailure(code, m_request.strHost, m_szDetail, bNoSystemCertificates);
     }
     return outcome;
+}
+
+ExchangeOutcome CCurlTransport::Post(const HttpRequest& request, const StopProbe& stop,
+                                     const ReplySink& sink) {
+    CCurlExchange exchange(request, stop, sink);
+    ExchangeOutcome outcome;
+    if (!exchange.HostUsable(outcome)) return outcome;
+    struct Handle {
+        CCurlTransport& owner;
+        const std::string& strHost;
+        CURL* pCurl;
+        ~Handle() {
+            if (pCurl) owner.GiveBack(strHost, pCurl);
+        }
+    } handle{*this, request.strHost, TakeHandle(request.strHost)};
+    outcome.kind = Harbor::FailureKind::LocalError;  // no handle: out of memory
+    if (!handle.pCurl || !exchange.Prepare(handle.pCurl, outcome)) return outcome;
+    return exchange.Outcome(handle.pCurl, curl_easy_perform(handle.pCurl));
+}
+
+std::unique_ptr<IExchangeSet> CCurlTransport::OpenExchangeSet(StopProbe stop) {
+    return OpenCurlExchangeSet(std::move(stop));
 }
 
 }  // namespace HarborKestrel

@@ -23,6 +23,7 @@ public:
     ExchangeOutcome Post(const HttpRequest& request, const StopProbe& stop,
                          const ReplySink& sink) override;
     void DropKeptConnections() override;
+    std::unique_ptr<IExchangeSet> OpenExchangeSet(StopProbe stop) override;
 
     // Limits that keep a stalled connection from hanging a pass forever.
     static constexpr long kConnectTimeoutSeconds = 60;

@@ -21,11 +21,6 @@
 namespace HarborKestrel {
 namespace {
 
-const StopProbe& SessionStopProbe() {
-    static const StopProbe s_probe = [] { return StopRequested(); };
-    return s_probe;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t nWritten = ::write(fd, bytes.data(), bytes.size());
@@ -170,6 +165,96 @@ bool ExchangeForText(const HttpRequest& request, std::string& strReply) {
     return outcome.bCompleted;
 }
 
+CDownloadBody::~CDownloadBody() {
+    // An unnamed file that is not kept goes with its descriptor.
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_strTemp.empty()) ::unlink(m_strTemp.c_str());
+}
+
+std::unique_ptr<CDownloadBody> CDownloadBody::IntoUnnamedFile(const std::filesystem::path& folder) {
+    const int fd = quillory::common::CreateUnnamedFile(folder);
+    if (fd < 0) return nullptr;
+    auto pBody = std::unique_ptr<CDownloadBody>(new CDownloadBody);
+    pBody->m_fd = fd;
+    return pBody;
+}
+
+std::unique_ptr<CDownloadBody> CDownloadBody::Beside(const std::filesystem::path& target) {
+    // The body is written into a file with no name, named once it is whole: a new capture is
+    // one change to the folder instead of two, and a killed run leaves nothing behind. A file
+    // that is there (a link too) is replaced by a rename, so that it stays until then.
+    if (auto pBody = IntoUnnamedFile(target.parent_path())) return pBody;
+    std::string strTemp;
+    const int fd = quillory::common::CreatePartFile(target, strTemp);
+    if (fd < 0) {
+        NoteFailure(
+            Harbor::FailureKind::LocalError,
+            "cannot create a file in " + target.parent_path().string() + ": " + ErrorText(errno));
+        return nullptr;
+    }
+    auto pBody = std::unique_ptr<CDownloadBody>(new CDownloadBody);
+    pBody->m_fd = fd;
+    pBody->m_strTemp = std::move(strTemp);
+    return pBody;
+}
+
+ReplySink CDownloadBody::Sink() {
+    return [this](std::string_view piece) {
+        if (m_nBytes < kStatusDocumentLimit)
+            m_strHead.append(piece.substr(0, kStatusDocumentLimit - m_nBytes));
+        m_nBytes += piece.size();
+        if (!WriteAll(m_fd, piece)) m_nWriteError = errno;
+        return m_nWriteError == 0;
+    };
+}
+
+bool CDownloadBody::Conclude(const HttpRequest& request, const ExchangeOutcome& outcome,
+                             const std::filesystem::path& target, std::int64_t nExpectedSize) {
+    // No fsync: the rename already keeps cut transfers out, and a flush per capture
+    // made a first sync more than twice as slow as the transfers themselves. An unnamed file
+    // is closed only after it is named: closed first, it would be gone.
+    const bool bUnnamed = m_strTemp.empty();
+    if (!bUnnamed) {
+        if (::close(m_fd) != 0 && m_nWriteError == 0) m_nWriteError = errno;
+        m_fd = -1;
+    }
+
+    // A non-success status means the body is an error page, never the file.
+    const bool bSuccessStatus = outcome.nHttpStatus >= 200 && outcome.nHttpStatus <= 299;
+    if (m_nWriteError != 0) {
+        NoteFailure(Harbor::FailureKind::LocalError,
+                    "cannot write " + target.string() + ": " + ErrorText(m_nWriteError));
+    } else if (!outcome.bCompleted) {
+        NoteTransportFailure(request, outcome);
+    } else if (!bSuccessStatus) {
+        NoteFailure(Harbor::FailureKind::ServiceError,
+                    "the service answered HTTP " + std::to_string(outcome.nHttpStatus) +
+                        " to the " + request.strName + " request");
+    } else if (nExpectedSize >= 0 && m_nBytes != static_cast<std::uint64_t>(nExpectedSize)) {
+        NoteFailure(Harbor::FailureKind::ServiceError,
+                    "the reply to the " + request.strName +
+                        " request is not the file: " + std::to_string(m_nBytes) +
+                        " bytes where the listing gave " + std::to_string(nExpectedSize));
+    } else if (const auto status = nExpectedSize < 0 && m_nBytes <= kStatusDocumentLimit
+                                       ? StatusDocumentStatus(m_strHead)
+                                       : std::nullopt) {
+        // Without a listed length only its shape tells a refusal from the file.
+        NoteFailure(Harbor::FailureKind::ServiceError,
+                    "the reply to the " + request.strName +
+                        " request is a status document (status " + *status + "), not the file");
+    } else if (bUnnamed) {
+        const int fd = std::exchange(m_fd, -1);
+        return NameAndClose(fd, target);
+    } else if (::rename(m_strTemp.c_str(), target.c_str()) == 0) {
+        m_strTemp.clear();
+        return true;
+    } else {
+        NoteFailure(Harbor::FailureKind::LocalError, "cannot rename " + m_strTemp + " to " +
+                                                         target.string() + ": " + ErrorText(errno));
+    }
+    return false;
+}
+
 bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& target,
                       std::int64_t nExpectedSize) {
     if (StopRequested()) {
@@ -184,76 +269,17 @@ bool ExchangeIntoFile(const HttpRequest& request, const std::filesystem::path& t
             NoteFailure(Harbor::FailureKind::LocalError, "no file name to download into");
         return false;
     }
+    const auto pBody = CDownloadBody::Beside(target);
+    if (!pBody) return false;
+    // The old copy stays until the new one has arrived whole: Conclude replaces it.
+    const ExchangeOutcome outcome =
+        SessionTransport().Post(request, SessionStopProbe(), pBody->Sink());
+    return pBody->Conclude(request, outcome, target, nExpectedSize);
+}
 
-    // The body is written into a file with no name, named once it is whole: a new capture is
-    // one change to the folder instead of two, and a killed run leaves nothing behind. A file
-    // that is there (a link too) is replaced by a rename, so that it stays until then.
-    std::string strTemp;
-    int fd = quillory::common::CreateUnnamedFile(target.parent_path());
-    const bool bUnnamed = fd >= 0;
-    if (!bUnnamed) fd = quillory::common::CreatePartFile(target, strTemp);
-    if (fd < 0) {
-        NoteFailure(
-            Harbor::FailureKind::LocalError,
-            "cannot create a file in " + target.parent_path().string() + ": " + ErrorText(errno));
-        return false;
-    }
-
-    // The old copy stays until the new one has arrived whole: the rename below replaces it.
-    int nWriteError = 0;
-    std::uint64_t nBytes = 0;
-    std::string strHead;  // the first bytes, to tell a status document from the file
-    const ReplySink sink = [fd, &nWriteError, &nBytes, &strHead](std::string_view piece) {
-        if (nBytes < kStatusDocumentLimit)
-            strHead.append(piece.substr(0, kStatusDocumentLimit - nBytes));
-        nBytes += piece.size();
-        if (!WriteAll(fd, piece)) nWriteError = errno;
-        return nWriteError == 0;
-    };
-    const ExchangeOutcome outcome = SessionTransport().Post(request, SessionStopProbe(), sink);
-    // No fsync: the rename already keeps cut transfers out, and a flush per capture
-    // made a first sync more than twice as slow as the transfers themselves. An unnamed file
-    // is closed only after it is named: closed first, it would be gone.
-    if (!bUnnamed && ::close(fd) != 0 && nWriteError == 0) nWriteError = errno;
-
-    // A non-success status means the body is an error page, never the file.
-    const bool bSuccessStatus = outcome.nHttpStatus >= 200 && outcome.nHttpStatus <= 299;
-    if (nWriteError != 0) {
-        NoteFailure(Harbor::FailureKind::LocalError,
-                    "cannot write " + target.string() + ": " + ErrorText(nWriteError));
-    } else if (!outcome.bCompleted) {
-        NoteTransportFailure(request, outcome);
-    } else if (!bSuccessStatus) {
-        NoteFailure(Harbor::FailureKind::ServiceError,
-                    "the service answered HTTP " + std::to_string(outcome.nHttpStatus) +
-                        " to the " + request.strName + " request");
-    } else if (nExpectedSize >= 0 && nBytes != static_cast<std::uint64_t>(nExpectedSize)) {
-        NoteFailure(Harbor::FailureKind::ServiceError,
-                    "the reply to the " + request.strName +
-                        " request is not the file: " + std::to_string(nBytes) +
-                        " bytes where the listing gave " + std::to_string(nExpectedSize));
-    } else if (const auto status = nExpectedSize < 0 && nBytes <= kStatusDocumentLimit
-                                       ? StatusDocumentStatus(strHead)
-                                       : std::nullopt) {
-        // Without a listed length only its shape tells a refusal from the file.
-        NoteFailure(Harbor::FailureKind::ServiceError,
-                    "the reply to the " + request.strName +
-                        " request is a status document (status " + *status + "), not the file");
-    } else if (bUnnamed) {
-        return NameAndClose(fd, target);
-    } else if (::rename(strTemp.c_str(), target.c_str()) == 0) {
-        return true;
-    } else {
-        NoteFailure(Harbor::FailureKind::LocalError, "cannot rename " + strTemp + " to " +
-                                                         target.string() + ": " + ErrorText(errno));
-    }
-    // An unnamed file that is not kept goes with its descriptor.
-    if (bUnnamed) {
-        ::close(fd);
-    } else {
-        ::unlink(strTemp.c_str());
-    }
-    return false;
+const StopProbe& SessionStopProbe() {
+    static const StopProbe s_probe = [] { return StopRequested(); };
+    return s_probe;
 }
 
 }  // namespace HarborKestrel

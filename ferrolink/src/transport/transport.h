@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,20 @@ private:
     bool m_bStopped = false;
 };
 
+// Exchanges that run side by side, each on a connection of its own: one is handed in with
+// Start, and its outcome taken with Finish, which moves the others along while it waits. An
+// exchange not finished is abandoned by Cancel or when the set ends; its sink is not called
+// after that. Used by one thread at a time.
+class IExchangeSet {
+public:
+    using Ticket = std::uint64_t;
+    virtual ~IExchangeSet() = default;
+    virtual Ticket Start(const HttpRequest& request, ReplySink sink) = 0;
+    // The outcome of a started exchange (an unknown ticket fails as a local error).
+    virtual ExchangeOutcome Finish(Ticket ticket) = 0;
+    virtual void Cancel(Ticket ticket) = 0;
+};
+
 class ITransport {
 public:
     virtual ~ITransport() = default;
@@ -61,6 +77,9 @@ public:
                                  const ReplySink& sink) = 0;
     // Ends connections kept open for later exchanges (an I/O manager has ended).
     virtual void DropKeptConnections() {}
+    // A set of exchanges run side by side, asking stop as Post does. This one runs each
+    // through Post when it is finished, one after the other, in the order they are finished.
+    virtual std::unique_ptr<IExchangeSet> OpenExchangeSet(StopProbe stop);
 };
 
 }  // namespace HarborKestrel

@@ -221,6 +221,56 @@ TEST(SyncStatus, ALowDiskPausesDownloadsForThePassAndTouchesNothingInData) {
     }
 }
 
+// Far from a full disk the pass tells the I/O manager which captures it will download, from
+// the first one due, so that the next ones may travel while it deals with each. Near the
+// reserve each download waits for its own look at the disk, and a single capture has nothing
+// to travel beside it. What is still expected is let go when the pass ends, a stop included.
+TEST(SyncStatus, TheCapturesDueAreExpectedAheadOnlyFarFromAFullDisk) {
+    using Lists = std::vector<std::vector<std::int64_t>>;
+    struct Row {
+        const char* what;
+        std::int64_t free;
+        std::vector<FakeEntry> listing;
+        int stopAfterChecks;
+        Lists expected;
+        std::vector<std::size_t> downloadsWhenExpected;
+    };
+    const std::vector<FakeEntry> three = {Entry(u"a.png", 1), Entry(u"b.png", 2),
+                                          Entry(u"c.png", 3), Entry(u"old.png", 7)};
+    const Row rows[] = {
+        {"far above the reserve", 2048 * kMB, three, -1, Lists{{3, 2, 1}, {}}, {0, 3}},
+        {"near the reserve", 900 * kMB, three, -1, Lists{}, {}},
+        {"one capture due",
+         2048 * kMB,
+         {Entry(u"a.png", 1), Entry(u"old.png", 7)},
+         -1,
+         Lists{},
+         {}},
+        {"stopped after the first download", 2048 * kMB, three, 2, Lists{{3, 2, 1}, {}}, {0, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        CFileSet files(folder.u16());
+        FakeVault first;
+        first.entries = {Entry(u"old.png", 7)};
+        ASSERT_EQ(RunSyncPass(files, &first, nullptr), 1);
+
+        FakeVault vault;
+        vault.entries = row.listing;
+        FakeFreeSpace space({row.free});
+        FakeClient client;
+        client.stopAfterChecks = row.stopAfterChecks;
+        EXPECT_EQ(RunSyncPass(files, &vault, &client, WithFreeSpace(space)),
+                  row.stopAfterChecks < 0 ? 1 : 0);
+        EXPECT_EQ(vault.expectedDownloads, row.expected);
+        EXPECT_EQ(vault.downloadsWhenExpected, row.downloadsWhenExpected);
+        if (!row.expected.empty()) {
+            EXPECT_EQ(vault.expectedFolder, files.DataDir());
+        }
+    }
+}
+
 TEST(SyncStatus, TheReserveComesFromTheEnvironmentWhenItHoldsAWholeNumber) {
     const std::pair<const char*, std::int64_t> rows[] = {
         {nullptr, 200 * kMB}, {"", 200 * kMB},

@@ -212,6 +212,11 @@ public:
         return false;
     }
     bool Paused() const { return m_bPaused; }
+    // After a download was allowed: so far above the reserve that a few files in the air
+    // beside it cannot matter.
+    bool FarAboveReserve() const {
+        return !m_bPaused && m_nLastFree >= m_nReserve + kFarAboveReserve;
+    }
     std::u16string PauseText() const {
         return u"Disk almost full: downloads paused (" +
                FromUtf8(std::to_string(m_nFreeAtPause >> 20)) + u" MB free)";
@@ -231,11 +236,45 @@ private:
     static constexpr std::chrono::seconds kProbeInterval{1};
 };
 
+// The captures the pass expects to download, in its order, handed to the I/O manager when the
+// first one is due, so that it may fetch the next ones while the pass deals with each; what it
+// fetched ahead and was not asked for is let go however the pass ends.
+class CExpectedDownloads {
+public:
+    CExpectedDownloads(Harbor::IVaultIOlayout& io, std::vector<std::int64_t> ids,
+                       const std::u16string& folder)
+        : m_io(io), m_ids(std::move(ids)), m_strFolder(folder) {}
+    ~CExpectedDownloads() {
+        if (m_bHanded) m_io.ExpectDownloads(nullptr, 0, nullptr);
+    }
+    CExpectedDownloads(const CExpectedDownloads&) = delete;
+    CExpectedDownloads& operator=(const CExpectedDownloads&) = delete;
+
+    // Before the download of id, which the room allowed.
+    void BeforeDownload(std::int64_t id, const CDownloadRoom& room) {
+        if (m_bDecided) return;
+        m_bDecided = true;
+        const auto it = std::find(m_ids.begin(), m_ids.end(), id);
+        // Near the reserve every download asks for room first, with none in the air.
+        if (!room.FarAboveReserve() || m_ids.end() - it < 2) return;
+        m_io.ExpectDownloads(&*it, static_cast<int>(m_ids.end() - it), m_strFolder.c_str());
+        m_bHanded = true;
+    }
+
+private:
+    Harbor::IVaultIOlayout& m_io;
+    std::vector<std::int64_t> m_ids;
+    std::u16string m_strFolder;
+    bool m_bDecided = false;
+    bool m_bHanded = false;
+};
+
 // What one pass carries from entry to entry.
 struct PassState {
     CDataFolder& data;
     FailureNote& failure;
     CDownloadRoom& room;
+    CExpectedDownloads& expected;
     CPassReport* pReport;
     std::unordered_set<std::int64_t> removedIds;  // entries removed remotely earlier in the pass
 };
@@ -333,8 +372,9 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
                 // Held back for want of space: nothing arrived, so the client hears of it
                 // when it does, at a later pass.
                 heldBack = true;
-            } else if (page.Download(files.LocalPathFor(localName).c_str(), 0) ==
-                       Harbor::kResultOk) {
+            } else if (state.expected.BeforeDownload(id, state.room),
+                       page.Download(files.LocalPathFor(localName).c_str(), 0) ==
+                           Harbor::kResultOk) {
                 data.Arrived(localName);
                 flags |= SYNC_DOWNLOADED;
                 if (state.pReport) state.pReport->AddNewDone();
@@ -377,11 +417,10 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
 }
 
 // The captures the listing holds that the pass will download: supported, not marked deleted,
-// with no local copy under their record's name or the listed one. False when a stop came.
-bool CountNewCaptures(const CFileSet& files, const CDataFolder& data, Harbor::IVaultIOlayout& io,
-                      int& nNew) {
-    // An id listed twice counts once; only the new ones are kept to tell.
-    std::vector<std::int64_t> newIds;
+// with no local copy under their record's name or the listed one, in the pass's order (an id
+// listed twice may stand twice). False when a stop came.
+bool CollectNewCaptures(const CFileSet& files, const CDataFolder& data, Harbor::IVaultIOlayout& io,
+                        std::vector<std::int64_t>& newIds) {
     for (int index = io.GetEntryCount() - 1; index >= 0; --index) {
         // A record whose copy is there keeps it, under its name or moved to a new one: the
         // name choice is asked only of the others.
@@ -403,9 +442,13 @@ bool CountNewCaptures(const CFileSet& files, const CDataFolder& data, Harbor::IV
         // entries that cost time.
         if (io.IsStopRequested()) return false;
     }
-    std::sort(newIds.begin(), newIds.end());
-    nNew = static_cast<int>(std::unique(newIds.begin(), newIds.end()) - newIds.begin());
     return true;
+}
+
+// An id listed twice counts once.
+int CountDistinct(std::vector<std::int64_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    return static_cast<int>(std::unique(ids.begin(), ids.end()) - ids.begin());
 }
 
 }  // namespace
@@ -426,16 +469,17 @@ int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* cl
         files.SaveAllIfChanged();
         return 0;
     }
-    int nNew = 0;
-    if (!CountNewCaptures(files, data, *io, nNew)) {
+    std::vector<std::int64_t> newIds;
+    if (!CollectNewCaptures(files, data, *io, newIds)) {
         failure.Set(u"pass", u"stopped on request", kTidewellStopped);
         return 0;
     }
-    if (pReport) pReport->SetNewTotal(nNew);
+    if (pReport) pReport->SetNewTotal(CountDistinct(newIds));
     files.ClearSeenMarks();
     SaveThrottle throttle(files, options.saveInterval);
     CDownloadRoom room(files, options, pReport);
-    PassState state{data, failure, room, pReport, {}};
+    CExpectedDownloads expected(*io, std::move(newIds), files.DataDir());
+    PassState state{data, failure, room, expected, pReport, {}};
     const int count = io->GetEntryCount();
     for (int index = count - 1; index >= 0; --index) {
         if (const Harbor::PagePtr page{io->GetPage(index)}) {

@@ -127,6 +127,13 @@ int FakeVault::SignIn(const char16_t* pszUserId, const char16_t* pszPassword) {
     return signInResult;
 }
 
+int FakeVault::ExpectDownloads(const std::int64_t* pIds, int nCount, const char16_t* pszFolder) {
+    expectedDownloads.emplace_back(pIds, pIds + (pIds && nCount > 0 ? nCount : 0));
+    if (!expectedDownloads.back().empty()) expectedFolder = pszFolder;
+    downloadsWhenExpected.push_back(downloads.size());
+    return Harbor::kResultOk;
+}
+
 int FakeVault::IsStopRequested() { return tokener && tokener->GetValue() ? 1 : 0; }
 int FakeVault::IsStopPending() { return IsStopRequested(); }
 

@@ -36,6 +36,11 @@ public:
     std::vector<std::int64_t> downloads;
     std::vector<std::int64_t> removals;
     std::vector<std::pair<std::int64_t, std::u16string>> commits;
+    // Each list of downloads the pass said it expected (an empty one ends them), the folder
+    // named with the last list that was not empty, and the downloads made by then.
+    std::vector<std::vector<std::int64_t>> expectedDownloads;
+    std::u16string expectedFolder;
+    std::vector<std::size_t> downloadsWhenExpected;
     int livePages = 0;
     Harbor::INibTokener* tokener = nullptr;
     std::u16string signedInUser;
@@ -66,6 +71,7 @@ public:
         return Harbor::kResultFailed;
     }
     int Reserved(int) override { return 0; }
+    int ExpectDownloads(const std::int64_t* pIds, int nCount, const char16_t* pszFolder) override;
 
     // Mimics ReleaseIOManager for the data set's source.
     void Destroy() { delete this; }

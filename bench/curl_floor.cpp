@@ -38,6 +38,11 @@ struct Handle {
     }
 };
 
+std::string DownloadUrl(const std::string& token, std::int64_t id) {
+    return "https://web.quillory.example/webrelay/directdownload/" + token +
+           "/?&dis=61839204&fi=" + std::to_string(id) + "&pv=0";
+}
+
 }  // namespace
 
 int DownloadAll(const ServiceAddress& address, const std::string& token,
@@ -50,8 +55,7 @@ int DownloadAll(const ServiceAddress& address, const std::string& token,
         std::optional<Handle> own;
         if (freshConnections) own.emplace(address);
         Handle& handle = freshConnections ? *own : *shared;
-        const std::string url = "https://web.quillory.example/webrelay/directdownload/" + token +
-                                "/?&dis=61839204&fi=" + std::to_string(id) + "&pv=0";
+        const std::string url = DownloadUrl(token, id);
         const std::string path = folder + "/" + std::to_string(id);
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) continue;
@@ -65,6 +69,61 @@ int DownloadAll(const ServiceAddress& address, const std::string& token,
         curl_easy_getinfo(handle.curl, CURLINFO_RESPONSE_CODE, &status);
         if (std::fclose(file) == 0 && code == CURLE_OK && status == 200) ++arrived;
     }
+    return arrived;
+}
+
+int DownloadAllSideBySide(const ServiceAddress& address, const std::string& token,
+                          const std::vector<std::int64_t>& ids, const std::string& folder,
+                          int sideBySide) {
+    struct Transfer {
+        std::optional<Handle> handle;
+        FILE* file = nullptr;
+        std::string url;
+    };
+    std::vector<Transfer> transfers(static_cast<std::size_t>(sideBySide));
+    CURLM* multi = curl_multi_init();
+    std::size_t next = 0;
+    int arrived = 0, inAir = 0;
+    const auto start = [&](Transfer& transfer) {
+        while (next < ids.size()) {
+            const std::int64_t id = ids[next++];
+            transfer.file = std::fopen((folder + "/" + std::to_string(id)).c_str(), "wb");
+            if (!transfer.file) continue;
+            if (!transfer.handle) transfer.handle.emplace(address);
+            CURL* curl = transfer.handle->curl;
+            transfer.url = DownloadUrl(token, id);
+            curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ToFile);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.file);
+            curl_easy_setopt(curl, CURLOPT_PRIVATE, &transfer);
+            curl_multi_add_handle(multi, curl);
+            ++inAir;
+            return;
+        }
+    };
+    for (Transfer& transfer : transfers) start(transfer);
+    while (inAir > 0) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            long status = 0;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+            const CURLcode code = message->data.result;
+            curl_multi_remove_handle(multi, message->easy_handle);
+            --inAir;
+            if (std::fclose(transfer->file) == 0 && code == CURLE_OK && status == 200) ++arrived;
+            start(*transfer);
+        }
+        if (inAir > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    transfers.clear();  // the easy handles go before their multi handle
+    curl_multi_cleanup(multi);
     return arrived;
 }
 

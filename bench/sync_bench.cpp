@@ -1,6 +1,7 @@
 // Sync benchmark against the in-process cloud emulator, in one run:
 //   1. a first pass bringing N captures of S bytes (wall and CPU seconds),
-//   2. the floor for it: the same downloads by plain libcurl over one reused connection,
+//   2. the floor for it: the same downloads by plain libcurl over one reused connection (and
+//      for comparison five at a time, as the pass has them),
 //   3. a no-change pass over M records (wall seconds, bytes written to profile.cfg),
 //   4. the floor for it: the listing exchange alone (plain libcurl), and Ferrolink's listing.
 // Usage: sync_bench [--captures N] [--size BYTES] [--records M] [--rounds R (first passes, and
@@ -208,8 +209,24 @@ int main(int argc, char** argv) {
     std::printf(
         "for comparison, the same downloads by plain libcurl with a new connection each: wall %.3f "
         "s; "
-        "%d arrived\n\n",
+        "%d arrived\n",
         freshWatch.Elapsed().wall, freshArrived);
+    // A pass has the download it waits for and up to four fetched ahead in the air.
+    double sideBySide = 1e9;
+    int sideBySideArrived = 0;
+    for (int round = 0; round < 3; ++round) {
+        fs::remove_all(floorFolder);
+        fs::create_directories(floorFolder);
+        ::sync();
+        Stopwatch watch;
+        sideBySideArrived =
+            bench::DownloadAllSideBySide(address, tokens.back(), ids, floorFolder.string(), 5);
+        sideBySide = std::min(sideBySide, watch.Elapsed().wall);
+    }
+    std::printf(
+        "and five at a time, as a pass has them, by plain libcurl (best of 3): wall %.3f s; %d "
+        "arrived; first pass / that = %.2f\n\n",
+        sideBySide, sideBySideArrived, first->times.wall / sideBySide);
 
     // 3. No-change pass over many records.
     const std::string bigUser = "big@bench";

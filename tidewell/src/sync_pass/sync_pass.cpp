@@ -368,13 +368,14 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
         const bool bCopyKept = nameBefore && *nameBefore == localName && data.HadRecordsCopy(id);
         if (!bCopyKept && !data.Has(localName)) {
             isNew = true;
-            if (!state.room.AllowsDownload()) {
+            const bool bRoom = state.room.AllowsDownload();
+            if (bRoom) state.expected.BeforeDownload(id, state.room);
+            if (!bRoom) {
                 // Held back for want of space: nothing arrived, so the client hears of it
                 // when it does, at a later pass.
                 heldBack = true;
-            } else if (state.expected.BeforeDownload(id, state.room),
-                       page.Download(files.LocalPathFor(localName).c_str(), 0) ==
-                           Harbor::kResultOk) {
+            } else if (page.Download(files.LocalPathFor(localName).c_str(), 0) ==
+                       Harbor::kResultOk) {
                 data.Arrived(localName);
                 flags |= SYNC_DOWNLOADED;
                 if (state.pReport) state.pReport->AddNewDone();

@@ -2,9 +2,11 @@
 // at all.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,31 @@ TEST_F(Exchange, DownloadsAheadAreJudgedAndNamedOnlyWhenAskedFor) {
               "/webrelay/directdownload/tk1/?&dis=61839204&fi=1&pv=0");
     EXPECT_EQ(m_transport.m_requests[1].strTarget,
               "/webrelay/directdownload/tk1/?&dis=61839204&fi=2&pv=0");
+}
+
+// Transfers left alone longer than the limit start again before the next file is taken, so
+// that no connect or low-speed limit fails them for the caller's own pause; the files still
+// arrive, each sent once.
+TEST_F(Exchange, DownloadsAheadLeftAloneStartAgain) {
+    CDownloadsAhead ahead(std::chrono::milliseconds(1));
+    ahead.Expect({{1, 1}, {2, 1}}, m_folder);
+    m_transport.Reply("1");
+    m_transport.Reply("2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ahead.Take(1, m_folder / "a.jpg", 1), std::optional<bool>(true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(ahead.Take(2, m_folder / "b.jpg", 1), std::optional<bool>(true));
+    ahead.End();
+
+    const std::string one = "/webrelay/directdownload/tk1/?&dis=61839204&fi=1&pv=0";
+    const std::string two = "/webrelay/directdownload/tk1/?&dis=61839204&fi=2&pv=0";
+    EXPECT_EQ(m_transport.m_setCalls,
+              (std::vector<std::string>{"start " + one, "start " + two, "cancel " + two,
+                                        "cancel " + one, "start " + one, "start " + two,
+                                        "cancel " + two, "start " + two}));
+    EXPECT_EQ(m_transport.m_requests.size(), 2u);
+    EXPECT_EQ(Contents(m_folder / "a.jpg"), "1");
+    EXPECT_EQ(Contents(m_folder / "b.jpg"), "2");
 }
 
 }  // namespace

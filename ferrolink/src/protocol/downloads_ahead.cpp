@@ -39,11 +39,14 @@ void CDownloadsAhead::Expect(const std::vector<Expected>& files,
             m_waiting.push_back(file);
     }
     RefillLocked();
+    m_lastDriven = std::chrono::steady_clock::now();
 }
 
 std::optional<bool> CDownloadsAhead::Take(std::int64_t nFileId, const std::filesystem::path& target,
                                           std::int64_t nExpectedSize) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_inFlight.empty() && std::chrono::steady_clock::now() - m_lastDriven > m_idleLimit)
+        RestartLocked();
     const auto it = std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const InFlight& ahead) {
         return ahead.file.nFileId == nFileId;
     });
@@ -81,6 +84,7 @@ std::optional<bool> CDownloadsAhead::Take(std::int64_t nFileId, const std::files
     // The next file's request goes out before this one is waited for and named.
     RefillLocked();
     const ExchangeOutcome outcome = m_pSet->Finish(ahead.ticket);
+    m_lastDriven = std::chrono::steady_clock::now();
     return ahead.pBody->Conclude(ahead.request, outcome, target, nExpectedSize);
 }
 
@@ -96,6 +100,16 @@ void CDownloadsAhead::AbandonLocked() {
     m_inFlight.clear();  // their unnamed files go with them
     m_waiting.clear();
     m_waitingIds.clear();
+}
+
+void CDownloadsAhead::RestartLocked() {
+    for (auto it = m_inFlight.rbegin(); it != m_inFlight.rend(); ++it) {
+        m_pSet->Cancel(it->ticket);
+        m_waiting.push_front(it->file);
+        m_waitingIds.insert(it->file.nFileId);
+    }
+    m_inFlight.clear();
+    RefillLocked();
 }
 
 void CDownloadsAhead::RefillLocked() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,13 @@ public:
     };
     static constexpr std::size_t kWindow = 4;
     static constexpr std::int64_t kMaxBytes = std::int64_t(1) << 20;
+    // Transfers left alone longer than this (the caller was busy elsewhere, with a large file
+    // or a slow removal) start again: libcurl's connect and low-speed limits run while
+    // nothing drives them, and would fail files that did nothing wrong.
+    static constexpr std::chrono::milliseconds kIdleLimit{10000};
+
+    explicit CDownloadsAhead(std::chrono::milliseconds idleLimit = kIdleLimit)
+        : m_idleLimit(idleLimit) {}
 
     // Replaces what is expected: these files, in this order, into the folder. An empty list
     // abandons every download ahead (their connections stay for the next list).
@@ -49,7 +57,10 @@ private:
     };
     void AbandonLocked();
     void RefillLocked();
+    void RestartLocked();
 
+    const std::chrono::milliseconds m_idleLimit;
+    std::chrono::steady_clock::time_point m_lastDriven;  // when the transfers last moved
     std::mutex m_mutex;
     std::unique_ptr<IExchangeSet> m_pSet;
     const ITransport* m_pSetTransport = nullptr;  // the set's, to notice a transport put in place

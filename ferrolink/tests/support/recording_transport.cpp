@@ -1,11 +1,42 @@
 #include "support/recording_transport.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 using namespace HarborKestrel;
 
 namespace {
+
 constexpr std::size_t kReplyChunk = 1000;
+
+class CRecordingSet final : public IExchangeSet {
+public:
+    CRecordingSet(std::unique_ptr<IExchangeSet> pInner, std::vector<std::string>& calls)
+        : m_pInner(std::move(pInner)), m_calls(calls) {}
+    Ticket Start(const HttpRequest& request, ReplySink sink) override {
+        const Ticket ticket = m_pInner->Start(request, std::move(sink));
+        m_targets[ticket] = request.target.Designed();
+        m_calls.push_back("start " + m_targets[ticket]);
+        return ticket;
+    }
+    ExchangeOutcome Finish(Ticket ticket) override { return m_pInner->Finish(ticket); }
+    void Cancel(Ticket ticket) override {
+        m_calls.push_back("cancel " + m_targets[ticket]);
+        m_pInner->Cancel(ticket);
+    }
+
+private:
+    std::unique_ptr<IExchangeSet> m_pInner;
+    std::vector<std::string>& m_calls;
+    std::map<Ticket, std::string> m_targets;
+};
+
+}  // namespace
+
+std::unique_ptr<IExchangeSet> CRecordingTransport::OpenExchangeSet(StopProbe stop) {
+    return std::make_unique<CRecordingSet>(ITransport::OpenExchangeSet(std::move(stop)),
+                                           m_setCalls);
 }
 
 ExchangeOutcome CRecordingTransport::Post(const HttpRequest& request, const StopProbe& stop,

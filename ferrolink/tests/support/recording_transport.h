@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
     HarborKestrel::ExchangeOutcome Post(const HarborKestrel::HttpRequest& request,
                                         const HarborKestrel::StopProbe& stop,
                                         const HarborKestrel::ReplySink& sink) override;
+    // Exchange sets opened here run each exchange through Post when it is finished, and
+    // record what they were asked: "start TARGET" and "cancel TARGET", in order.
+    std::vector<std::string> m_setCalls;
+    std::unique_ptr<HarborKestrel::IExchangeSet> OpenExchangeSet(
+        HarborKestrel::StopProbe stop) override;
 
     const RecordedRequest& Last() const { return m_requests.back(); }
 };

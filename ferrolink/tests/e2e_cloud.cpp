@@ -64,12 +64,14 @@ protected:
         }
         return ListedPage(u"120.jpg");
     }
-    // The emulator holds back its answers to requests under the path for a while.
-    void DelayRequests(const std::string& strPathPrefix, int nMs) {
+    // The emulator holds back its answers to requests under the path for a while: to the
+    // first nCount of them (-1: to all).
+    void DelayRequests(const std::string& strPathPrefix, int nMs, int nCount = 1) {
         QuilloryCloud::Fault delay;
         delay.kind = QuilloryCloud::FaultKind::Delay;
         delay.pathPrefix = strPathPrefix;
         delay.delayMs = nMs;
+        delay.count = nCount;
         m_emulator.AddFault(delay);
     }
     // Seeds nFiles files "aheadN.txt" of nSize bytes each, every one its own letter; their ids.
@@ -82,9 +84,10 @@ protected:
                                         std::string(nSize, char('a' + i)), "", std::string()}));
         return ids;
     }
-    // Signs in and lists: the listed pages by id.
+    // Signs in and lists: the listed pages by id, with an empty Data folder to download into.
     std::map<std::int64_t, PagePtr> SignInAndList() {
         std::map<std::int64_t, PagePtr> pages;
+        std::filesystem::create_directories(Data());
         if (SignIn() != 0 || m_pManager->ListEntries(0, 0x0FFFFFFFFFFFFFFF) != 0) {
             ADD_FAILURE() << "sign-in or listing failed: " << LastFailure();
             return pages;
@@ -95,6 +98,7 @@ protected:
         }
         return pages;
     }
+    std::filesystem::path Data() const { return Target().parent_path(); }
     void Expect(const std::vector<std::int64_t>& ids, const std::filesystem::path& folder) {
         m_pManager->ExpectDownloads(ids.data(), static_cast<int>(ids.size()),
                                     folder.u16string().c_str());
@@ -650,8 +654,7 @@ TEST_F(Cloud, FilesFetchedAheadArriveWholeOnceAndTheRestLeaveNothing) {
         QuilloryCloud::SeedFile{"large.txt", std::string((1 << 20) + 1, 'L'), "", std::string()});
     std::map<std::int64_t, PagePtr> pages = SignInAndList();
     ASSERT_EQ(pages.size(), 12u);
-    const std::filesystem::path data = Target().parent_path(), other = m_folder / "Other";
-    std::filesystem::create_directories(data);
+    const std::filesystem::path data = Data(), other = m_folder / "Other";
     std::filesystem::create_directories(other);
 
     std::vector<std::int64_t> expected = ids;
@@ -688,23 +691,17 @@ TEST_F(Cloud, FilesExpectedTravelWhileOneIsWaitedFor) {
     const std::vector<std::int64_t> ids = SeedLettered(5, 1000);
     std::map<std::int64_t, PagePtr> pages = SignInAndList();
     ASSERT_EQ(pages.size(), 5u);
-    std::filesystem::create_directories(Target().parent_path());
-    QuilloryCloud::Fault hold;
-    hold.kind = QuilloryCloud::FaultKind::Delay;
-    hold.pathPrefix = "/webrelay/directdownload/";
-    hold.delayMs = 400;
-    hold.count = -1;
-    m_emulator.AddFault(hold);
+    DelayRequests("/webrelay/directdownload/", 400, -1);
 
     const auto started = std::chrono::steady_clock::now();
-    Expect(ids, Target().parent_path());
+    Expect(ids, Data());
     for (const std::int64_t nId : ids) {
-        EXPECT_EQ(DownloadInto(*pages.at(nId), Target().parent_path()), 0) << LastFailure();
+        EXPECT_EQ(DownloadInto(*pages.at(nId), Data()), 0) << LastFailure();
     }
     const auto elapsed = std::chrono::steady_clock::now() - started;
-    Expect({}, Target().parent_path());
+    Expect({}, Data());
     EXPECT_LT(elapsed, std::chrono::milliseconds(4 * 400)) << "one after the other";
-    EXPECT_TRUE(FolderHoldsOnly(Target().parent_path(), 5));
+    EXPECT_TRUE(FolderHoldsOnly(Data(), 5));
 }
 
 // A download fetched ahead that fails fails its own page, in a download's words, and no other;
@@ -713,8 +710,7 @@ TEST_F(Cloud, AFailedDownloadAheadFailsOnlyItsOwnPage) {
     const std::vector<std::int64_t> ids = SeedLettered(4, 50000);
     std::map<std::int64_t, PagePtr> pages = SignInAndList();
     ASSERT_EQ(pages.size(), 4u);
-    const std::filesystem::path data = Target().parent_path();
-    std::filesystem::create_directories(data);
+    const std::filesystem::path data = Data();
     QuilloryCloud::Fault cut;
     cut.kind = QuilloryCloud::FaultKind::CutBody;
     cut.pathPrefix = "/webrelay/directdownload/";
@@ -750,14 +746,8 @@ TEST_F(Cloud, AStopEndsDownloadsAheadPromptly) {
     const std::vector<std::int64_t> ids = SeedLettered(3, 1000);
     std::map<std::int64_t, PagePtr> pages = SignInAndList();
     ASSERT_EQ(pages.size(), 3u);
-    const std::filesystem::path data = Target().parent_path();
-    std::filesystem::create_directories(data);
-    QuilloryCloud::Fault hold;
-    hold.kind = QuilloryCloud::FaultKind::Delay;
-    hold.pathPrefix = "/webrelay/directdownload/";
-    hold.delayMs = 4000;
-    hold.count = -1;
-    m_emulator.AddFault(hold);
+    const std::filesystem::path data = Data();
+    DelayRequests("/webrelay/directdownload/", 4000, -1);
 
     Expect(ids, data);
     std::thread stopper([this] {

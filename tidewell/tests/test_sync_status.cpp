@@ -251,10 +251,9 @@ TEST(SyncStatus, TheCapturesDueAreExpectedAheadOnlyFarFromAFullDisk) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TempFolder folder;
+        std::filesystem::create_directories(folder.data());
+        WriteBytes(folder.data() / "old.png", "already here");
         CFileSet files(folder.u16());
-        FakeVault first;
-        first.entries = {Entry(u"old.png", 7)};
-        ASSERT_EQ(RunSyncPass(files, &first, nullptr), 1);
 
         FakeVault vault;
         vault.entries = row.listing;

@@ -48,12 +48,7 @@ public:
 
     ExchangeOutcome Finish(Ticket ticket) override {
         const auto it = m_running.find(ticket);
-        if (it == m_running.end()) {
-            ExchangeOutcome outcome;
-            outcome.strError = "no such exchange was started";
-            outcome.kind = Harbor::FailureKind::LocalError;
-            return outcome;
-        }
+        if (it == m_running.end()) return LocalFailure("no such exchange was started");
         Running& running = *it->second;
         while (!running.bDone) {
             int nRunning = 0;
@@ -63,11 +58,7 @@ public:
             // A stalled transfer is still asked about a stop once a second by its progress call.
             if (curl_multi_poll(m_pMulti, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
         }
-        if (!running.bDone) {
-            running.outcome = ExchangeOutcome();
-            running.outcome.strError = "the transfers side by side failed";
-            running.outcome.kind = Harbor::FailureKind::LocalError;
-        }
+        if (!running.bDone) running.outcome = LocalFailure("libcurl failed to run the transfers");
         ExchangeOutcome outcome = std::move(running.outcome);
         Detach(running);
         m_running.erase(it);

@@ -20,12 +20,7 @@ public:
 
     ExchangeOutcome Finish(Ticket ticket) override {
         const auto it = m_waiting.find(ticket);
-        if (it == m_waiting.end()) {
-            ExchangeOutcome outcome;
-            outcome.strError = "no such exchange was started";
-            outcome.kind = Harbor::FailureKind::LocalError;
-            return outcome;
-        }
+        if (it == m_waiting.end()) return LocalFailure("no such exchange was started");
         const Waiting waiting = std::move(it->second);
         m_waiting.erase(it);
         return m_transport.Post(waiting.request, m_stop, waiting.sink);
@@ -45,6 +40,13 @@ private:
 };
 
 }  // namespace
+
+ExchangeOutcome LocalFailure(std::string strError) {
+    ExchangeOutcome outcome;
+    outcome.strError = std::move(strError);
+    outcome.kind = Harbor::FailureKind::LocalError;
+    return outcome;
+}
 
 std::unique_ptr<IExchangeSet> ITransport::OpenExchangeSet(StopProbe stop) {
     return std::make_unique<CSequentialExchangeSet>(*this, std::move(stop));

@@ -55,6 +55,9 @@ private:
     bool m_bStopped = false;
 };
 
+// An exchange that failed on this side, before it could run, for the reason given.
+ExchangeOutcome LocalFailure(std::string strError);
+
 // Exchanges that run side by side, each on a connection of its own: one is handed in with
 // Start, and its outcome taken with Finish, which moves the others along while it waits. An
 // exchange not finished is abandoned by Cancel or when the set ends; its sink is not called

@@ -31,6 +31,14 @@ struct Handle {
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
     }
+    // The next exchange: a download of url into file (the url must outlive it).
+    void AimAt(const std::string& url, FILE* file) {
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ToFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    }
     ~Handle() {
         curl_easy_cleanup(curl);
         curl_slist_free_all(connectTo);
@@ -59,11 +67,7 @@ int DownloadAll(const ServiceAddress& address, const std::string& token,
         const std::string path = folder + "/" + std::to_string(id);
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) continue;
-        curl_easy_setopt(handle.curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle.curl, CURLOPT_POSTFIELDS, "");
-        curl_easy_setopt(handle.curl, CURLOPT_POSTFIELDSIZE, 0L);
-        curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, &ToFile);
-        curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, file);
+        handle.AimAt(url, file);
         const CURLcode code = curl_easy_perform(handle.curl);
         long status = 0;
         curl_easy_getinfo(handle.curl, CURLINFO_RESPONSE_CODE, &status);
@@ -90,15 +94,10 @@ int DownloadAllSideBySide(const ServiceAddress& address, const std::string& toke
             transfer.file = std::fopen((folder + "/" + std::to_string(id)).c_str(), "wb");
             if (!transfer.file) continue;
             if (!transfer.handle) transfer.handle.emplace(address);
-            CURL* curl = transfer.handle->curl;
             transfer.url = DownloadUrl(token, id);
-            curl_easy_setopt(curl, CURLOPT_URL, transfer.url.c_str());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, 0L);
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ToFile);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.file);
-            curl_easy_setopt(curl, CURLOPT_PRIVATE, &transfer);
-            curl_multi_add_handle(multi, curl);
+            transfer.handle->AimAt(transfer.url, transfer.file);
+            curl_easy_setopt(transfer.handle->curl, CURLOPT_PRIVATE, &transfer);
+            curl_multi_add_handle(multi, transfer.handle->curl);
             ++inAir;
             return;
         }

@@ -75,9 +75,8 @@ std::optional<bool> CDownloadsAhead::Take(std::int64_t nFileId, const std::files
     InFlight ahead = std::move(m_inFlight.front());
     m_inFlight.pop_front();
     // Fetched under another token or host (signed in again meanwhile): not this download's.
-    const HttpRequest request = DirectDownloadRequest(nFileId);
-    if (request.strHost != ahead.request.strHost ||
-        request.target.ForWire() != ahead.request.target.ForWire()) {
+    const CloudSession& session = TheCloudSession();
+    if (session.m_strToken != ahead.strToken || session.m_strWebRelay != ahead.strWebRelay) {
         m_pSet->Cancel(ahead.ticket);
         return std::nullopt;
     }
@@ -126,7 +125,9 @@ void CDownloadsAhead::RefillLocked() {
             return;
         }
         const IExchangeSet::Ticket ticket = m_pSet->Start(request, pBody->Sink());
-        m_inFlight.push_back(InFlight{file, std::move(request), ticket, std::move(pBody)});
+        const CloudSession& session = TheCloudSession();
+        m_inFlight.push_back(InFlight{file, std::move(request), session.m_strToken,
+                                      session.m_strWebRelay, ticket, std::move(pBody)});
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -52,6 +53,7 @@ private:
     struct InFlight {
         Expected file;
         HttpRequest request;
+        std::u16string strToken, strWebRelay;  // the session's when it was sent
         IExchangeSet::Ticket ticket;
         std::unique_ptr<CDownloadBody> pBody;
     };

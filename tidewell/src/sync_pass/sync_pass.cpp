@@ -241,28 +241,34 @@ private:
 // fetched ahead and was not asked for is let go however the pass ends.
 class CExpectedDownloads {
 public:
-    CExpectedDownloads(Harbor::IVaultIOlayout& io, std::vector<std::int64_t> ids,
-                       const std::u16string& folder)
-        : m_io(io), m_ids(std::move(ids)), m_strFolder(folder) {}
+    CExpectedDownloads(Harbor::IVaultIOlayout& io, CDownloadRoom& room,
+                       std::vector<std::int64_t> ids, const std::u16string& folder)
+        : m_io(io), m_room(room), m_ids(std::move(ids)), m_strFolder(folder) {}
     ~CExpectedDownloads() {
         if (m_bHanded) m_io.ExpectDownloads(nullptr, 0, nullptr);
     }
     CExpectedDownloads(const CExpectedDownloads&) = delete;
     CExpectedDownloads& operator=(const CExpectedDownloads&) = delete;
 
-    // Before the download of id, which the room allowed.
-    void BeforeDownload(std::int64_t id, const CDownloadRoom& room) {
-        if (m_bDecided) return;
+    // The download of id is due: true when the room allows it.
+    bool Allows(std::int64_t id) {
+        if (!m_room.AllowsDownload()) return false;
+        if (!m_bDecided) HandOver(id);
+        return true;
+    }
+
+private:
+    void HandOver(std::int64_t id) {
         m_bDecided = true;
         const auto it = std::find(m_ids.begin(), m_ids.end(), id);
         // Near the reserve every download asks for room first, with none in the air.
-        if (!room.FarAboveReserve() || m_ids.end() - it < 2) return;
+        if (!m_room.FarAboveReserve() || m_ids.end() - it < 2) return;
         m_io.ExpectDownloads(&*it, static_cast<int>(m_ids.end() - it), m_strFolder.c_str());
         m_bHanded = true;
     }
 
-private:
     Harbor::IVaultIOlayout& m_io;
+    CDownloadRoom& m_room;
     std::vector<std::int64_t> m_ids;
     std::u16string m_strFolder;
     bool m_bDecided = false;
@@ -273,8 +279,7 @@ private:
 struct PassState {
     CDataFolder& data;
     FailureNote& failure;
-    CDownloadRoom& room;
-    CExpectedDownloads& expected;
+    CExpectedDownloads& downloads;
     CPassReport* pReport;
     std::unordered_set<std::int64_t> removedIds;  // entries removed remotely earlier in the pass
 };
@@ -368,9 +373,7 @@ void HandleEntry(CFileSet& files, Harbor::IVaultIOlayout& io, Harbor::IPage& pag
         const bool bCopyKept = nameBefore && *nameBefore == localName && data.HadRecordsCopy(id);
         if (!bCopyKept && !data.Has(localName)) {
             isNew = true;
-            const bool bRoom = state.room.AllowsDownload();
-            if (bRoom) state.expected.BeforeDownload(id, state.room);
-            if (!bRoom) {
+            if (!state.downloads.Allows(id)) {
                 // Held back for want of space: nothing arrived, so the client hears of it
                 // when it does, at a later pass.
                 heldBack = true;
@@ -479,8 +482,8 @@ int RunSyncPass(CFileSet& files, Harbor::IVaultIOlayout* io, ITidewellClient* cl
     files.ClearSeenMarks();
     SaveThrottle throttle(files, options.saveInterval);
     CDownloadRoom room(files, options, pReport);
-    CExpectedDownloads expected(*io, std::move(newIds), files.DataDir());
-    PassState state{data, failure, room, expected, pReport, {}};
+    CExpectedDownloads downloads(*io, room, std::move(newIds), files.DataDir());
+    PassState state{data, failure, downloads, pReport, {}};
     const int count = io->GetEntryCount();
     for (int index = count - 1; index >= 0; --index) {
         if (const Harbor::PagePtr page{io->GetPage(index)}) {
